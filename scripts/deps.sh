@@ -1,0 +1,25 @@
+# Sourced by scripts/run and scripts/test: installs the Debian packages the
+# build needs, and only when one of them is missing.
+gradbin_packages=(cmake g++ make libgtest-dev libbenchmark-dev qt6-base-dev)
+
+gradbin_install_missing() {
+  local missing=()
+  local package
+  for package in "${gradbin_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq </dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+}
+
+gradbin_build() {
+  local dir="$1"
+  shift
+  cmake -S "$gradbin_root" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)"
+}

@@ -1,0 +1,54 @@
+#include "image/file_commands.h"
+
+#include <utility>
+
+#include "platform/picture_file.h"
+
+namespace gradbin {
+
+namespace {
+
+// Builds the whole new state aside, so that nothing in work changes unless
+// every step succeeded.
+WorkingImage openedState(const std::string& fileName, Bitmap picture) {
+  WorkingImage opened;
+  opened.CurrentFile = fileName;
+  opened.ImageWidth = picture.width();
+  opened.ImageHeight = picture.height();
+  opened.PixelGrid = PixelGrid(opened.ImageWidth, opened.ImageHeight);
+  opened.WorkImage = picture;
+  opened.DisplayImage = std::move(picture);
+  TransferGrid(opened, GridDirection::Load);
+  return opened;
+}
+
+}  // namespace
+
+void openPicture(WorkingImage& image, const std::string& fileName) {
+  if (fileName.empty()) return;
+  image = openedState(fileName, loadPicture(fileName));
+}
+
+void refreshPicture(WorkingImage& image) {
+  Bitmap picture = loadPicture(image.CurrentFile);
+  const Bitmap& work = image.WorkImage;
+  const bool sameShape = picture.width() == image.ImageWidth && picture.height() == image.ImageHeight &&
+                         picture.format() == work.format() && picture.colorTable() == work.colorTable() &&
+                         picture.masks() == work.masks() &&
+                         image.PixelGrid.width() == image.ImageWidth &&
+                         image.PixelGrid.height() == image.ImageHeight;
+  if (!sameShape) {
+    image = openedState(image.CurrentFile, std::move(picture));
+    return;
+  }
+  image.DisplayImage = std::move(picture);
+  CopyImage(image, CopyDirection::ToWork);
+  TransferGrid(image, GridDirection::Load);
+}
+
+void savePictureAs(const WorkingImage& image, const std::string& fileName) {
+  if (fileName.empty() || !image.isOpen()) return;
+  savePicture(image.DisplayImage, fileName);
+}
+
+}  // namespace gradbin

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "image/working_image.h"
+
+namespace gradbin {
+
+// Opens `fileName` completely before replacing anything: on failure the
+// picture in work, CurrentFile included, stays as it was. An empty name does
+// nothing.
+void openPicture(WorkingImage& image, const std::string& fileName);
+
+// Reloads CurrentFile, discarding all processing. A file whose size or format
+// changed on disk is opened fully. With no picture open it fails with the
+// loader's message about the missing extension; on failure nothing changes.
+void refreshPicture(WorkingImage& image);
+
+// Writes the display image to `fileName` (atomically). Does nothing for an
+// empty name or when no picture is open.
+void savePictureAs(const WorkingImage& image, const std::string& fileName);
+
+}  // namespace gradbin

@@ -1,0 +1,103 @@
+#include "image/working_image.h"
+
+#include <cstring>
+
+namespace gradbin {
+
+namespace {
+
+// Copies the whole picture. Bitmaps of one format and size copy their rows
+// as bytes; otherwise each pixel goes through its packed colour.
+void copyPicture(Bitmap& destination, const Bitmap& source, int width, int height) {
+  if (destination.format() == source.format() && destination.width() == source.width() &&
+      destination.height() == source.height() && destination.colorTable() == source.colorTable() &&
+      destination.masks() == source.masks() &&
+      width == source.width() && height == source.height()) {
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(destination.mutableRow(y), source.row(y), source.rowStride());
+    }
+    destination.origin().originalBytes = source.origin().originalBytes;
+    return;
+  }
+  destination.markChanged();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) destination.setPixel(x, y, source.pixel(x, y));
+  }
+}
+
+void loadRow(PixelRec* out, const Bitmap& work, int y, int width) {
+  const std::uint8_t* in = work.row(y);
+  switch (work.format()) {
+    case PixelFormat::Rgb24:
+      for (int x = 0; x < width; ++x, in += 3) out[x] = PixelRec{in[2], in[1], in[0]};
+      return;
+    case PixelFormat::Rgb32:
+      for (int x = 0; x < width; ++x, in += 4) out[x] = PixelRec{in[2], in[1], in[0]};
+      return;
+    default:
+      for (int x = 0; x < width; ++x) {
+        const PackedColor c = work.pixel(x, y);
+        out[x] = PixelRec{redOf(c), greenOf(c), blueOf(c)};
+      }
+      return;
+  }
+}
+
+// R + 256*G + 65536*B in 32-bit arithmetic, without masking or clamping; the
+// wrap-around is done in unsigned arithmetic so that it is defined.
+inline std::uint32_t packRecord(const PixelRec& p) {
+  return std::uint32_t(p.R) + 256u * std::uint32_t(p.G) + 65536u * std::uint32_t(p.B);
+}
+
+void storeRow(Bitmap& work, const PixelRec* in, int y, int width) {
+  switch (work.format()) {
+    case PixelFormat::Rgb24: {
+      std::uint8_t* out = work.mutableRow(y);
+      for (int x = 0; x < width; ++x, out += 3) {
+        const std::uint32_t c = packRecord(in[x]);
+        out[0] = std::uint8_t(c >> 16);
+        out[1] = std::uint8_t(c >> 8);
+        out[2] = std::uint8_t(c);
+      }
+      return;
+    }
+    case PixelFormat::Rgb32: {
+      std::uint8_t* out = work.mutableRow(y);
+      for (int x = 0; x < width; ++x, out += 4) {
+        const std::uint32_t c = packRecord(in[x]);
+        out[0] = std::uint8_t(c >> 16);
+        out[1] = std::uint8_t(c >> 8);
+        out[2] = std::uint8_t(c);
+        out[3] = 0;
+      }
+      return;
+    }
+    default:
+      work.markChanged();
+      for (int x = 0; x < width; ++x) work.setPixel(x, y, packRecord(in[x]) & 0xFFFFFF);
+      return;
+  }
+}
+
+}  // namespace
+
+void CopyImage(WorkingImage& image, CopyDirection direction) {
+  if (direction == CopyDirection::ToDisplay) {
+    copyPicture(image.DisplayImage, image.WorkImage, image.ImageWidth, image.ImageHeight);
+  } else {
+    copyPicture(image.WorkImage, image.DisplayImage, image.ImageWidth, image.ImageHeight);
+  }
+}
+
+void TransferGrid(WorkingImage& image, GridDirection direction) {
+  const int width = image.ImageWidth;
+  const int height = image.ImageHeight;
+  if (direction == GridDirection::Load) {
+    for (int y = 0; y < height; ++y) loadRow(image.PixelGrid[y], image.WorkImage, y, width);
+    return;
+  }
+  for (int y = 0; y < height; ++y) storeRow(image.WorkImage, image.PixelGrid[y], y, width);
+  CopyImage(image, CopyDirection::ToDisplay);
+}
+
+}  // namespace gradbin

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "image/pixel_grid.h"
+#include "platform/bitmap.h"
+
+namespace gradbin {
+
+// The picture in work: its file, its size, the display image (what the user
+// sees and Save as writes), the hidden work image that filters draw into, and
+// the grid the commands compute on.
+struct WorkingImage {
+  std::string CurrentFile;  // empty: no picture is open
+  int ImageWidth = 0;
+  int ImageHeight = 0;
+  gradbin::PixelGrid PixelGrid;
+  Bitmap WorkImage;
+  Bitmap DisplayImage;
+
+  bool isOpen() const noexcept { return !CurrentFile.empty(); }
+};
+
+enum class CopyDirection { ToDisplay, ToWork };
+enum class GridDirection { Load, Store };
+
+// Copies the picture rectangle between the work and display images.
+void CopyImage(WorkingImage& image, CopyDirection direction);
+
+// Load: work image -> grid. Store: grid -> work image, then CopyImage(ToDisplay).
+// Neither reports progress.
+void TransferGrid(WorkingImage& image, GridDirection direction);
+
+}  // namespace gradbin

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gradbin {
+
+// Packed colour 0x00BBGGRR: red in the low byte.
+using PackedColor = std::uint32_t;
+
+constexpr PackedColor packColor(int r, int g, int b) {
+  return static_cast<PackedColor>(r & 0xFF) | (static_cast<PackedColor>(g & 0xFF) << 8) |
+         (static_cast<PackedColor>(b & 0xFF) << 16);
+}
+constexpr int redOf(PackedColor c) { return static_cast<int>(c & 0xFF); }
+constexpr int greenOf(PackedColor c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int blueOf(PackedColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+
+// How the pixels of a bitmap are stored in memory. Indexed formats look their
+// colours up in the colour table; bit-field formats use the three masks.
+enum class PixelFormat {
+  Indexed1,
+  Indexed4,
+  Indexed8,
+  BitFields16,  // 5-5-5 by default; any masks, e.g. 5-6-5
+  Rgb24,        // bytes B, G, R: the screen format
+  Rgb32,        // bytes B, G, R, unused
+  BitFields32,  // any masks, e.g. 10-10-10 or X-B-G-R
+};
+
+int bitsPerPixel(PixelFormat format);
+bool isIndexed(PixelFormat format);
+
+struct ChannelMasks {
+  std::uint32_t red = 0;
+  std::uint32_t green = 0;
+  std::uint32_t blue = 0;
+
+  bool operator==(const ChannelMasks&) const = default;
+};
+
+// The default masks of the 16-bit format (5-5-5).
+constexpr ChannelMasks kMasks555{0x7C00, 0x03E0, 0x001F};
+
+// What the file said that the pixels alone do not: enough to write the
+// picture back in its own form.
+struct FileOrigin {
+  bool coreHeader = false;  // read with the 12-byte header: write it back with one
+  // The file's bytes, kept while the pixels are unchanged so that an RLE file
+  // saves byte for byte. Any write to the pixels clears it.
+  std::vector<std::uint8_t> originalBytes;
+};
+
+// A picture in one pixel format, stored in one contiguous buffer, rows top-down,
+// each row padded to 4 bytes (the BMP row layout, so rows cross to and from
+// files without reshaping).
+class Bitmap {
+public:
+  Bitmap() = default;
+  // Throws Error(OutOfMemory) when the buffer cannot be had; the caller checks
+  // sizes against its limits first.
+  Bitmap(int width, int height, PixelFormat format, std::vector<PackedColor> colorTable = {},
+         ChannelMasks masks = kMasks555);
+
+  int width() const noexcept { return width_; }
+  int height() const noexcept { return height_; }
+  bool empty() const noexcept { return width_ == 0 || height_ == 0; }
+  PixelFormat format() const noexcept { return format_; }
+  const std::vector<PackedColor>& colorTable() const noexcept { return colorTable_; }
+  const ChannelMasks& masks() const noexcept { return masks_; }
+  std::size_t rowStride() const noexcept { return stride_; }
+
+  // Reading outside the picture gives 0; writing outside is ignored.
+  PackedColor pixel(int x, int y) const noexcept;
+  // Stores the colour in this bitmap's own format: the nearest table colour
+  // (smallest squared distance, lowest index on a tie) in indexed formats, the
+  // colour with its low bits dropped in bit-field formats.
+  void setPixel(int x, int y, PackedColor color) noexcept;
+
+  // Raw rows for bulk loops. The mutable form counts as a change of the pixels.
+  const std::uint8_t* row(int y) const noexcept { return data_.data() + stride_ * std::size_t(y); }
+  std::uint8_t* mutableRow(int y) noexcept;
+
+  // The nearest colour this bitmap can hold, as setPixel would store it.
+  PackedColor nearestStorable(PackedColor color) const noexcept;
+
+  const FileOrigin& origin() const noexcept { return origin_; }
+  FileOrigin& origin() noexcept { return origin_; }
+  void markChanged() noexcept { origin_.originalBytes.clear(); }
+
+private:
+  int width_ = 0;
+  int height_ = 0;
+  PixelFormat format_ = PixelFormat::Rgb24;
+  std::vector<PackedColor> colorTable_;
+  ChannelMasks masks_;
+  std::size_t stride_ = 0;
+  std::vector<std::uint8_t> data_;
+  FileOrigin origin_;
+};
+
+// Row stride of a BMP row: bits rounded up to whole 32-bit words. Returns 0 and
+// sets ok = false when the size does not fit.
+std::size_t bmpRowStride(std::uint64_t width, int bitsPerPixel, bool& ok);
+
+}  // namespace gradbin

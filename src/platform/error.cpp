@@ -1,0 +1,42 @@
+#include "platform/error.h"
+
+#include <cctype>
+
+namespace gradbin {
+
+namespace {
+
+const char* templateFor(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::CannotOpenFile: return "Cannot open file %s";
+    case ErrorKind::BitmapNotValid: return "Bitmap image is not valid";
+    case ErrorKind::UnknownExtension: return "Unknown picture file extension (.%s)";
+    case ErrorKind::CannotCreateFile: return "Cannot create file %s";
+    case ErrorKind::NotAnInteger: return "'%s' is not a valid integer value";
+    case ErrorKind::PictureTooLarge: return "Bitmap image is too large";
+    case ErrorKind::OutOfMemory: return "Out of memory";
+  }
+  return "Unknown error";
+}
+
+}  // namespace
+
+std::string messageFor(ErrorKind kind, const std::string& argument) {
+  std::string text = templateFor(kind);
+  const auto at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+std::string displayText(const std::string& message) {
+  if (message.empty()) return message;
+  const unsigned char last = static_cast<unsigned char>(message.back());
+  // Bytes >= 0x80 belong to multi-byte UTF-8 letters (e.g. Cyrillic).
+  if (std::isalnum(last) || last >= 0x80) return message + ".";
+  return message;
+}
+
+Error::Error(ErrorKind kind, std::string argument)
+    : std::runtime_error(messageFor(kind, argument)), kind_(kind), argument_(std::move(argument)) {}
+
+}  // namespace gradbin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace gradbin {
+
+// Every failure the user can meet, one kind each. The message texts live in
+// one table (error.cpp); code and tests deal in kinds.
+enum class ErrorKind {
+  CannotOpenFile,    // argument: file name
+  BitmapNotValid,    // no argument
+  UnknownExtension,  // argument: the extension without its dot
+  CannotCreateFile,  // argument: file name
+  NotAnInteger,      // argument: the text that failed
+  PictureTooLarge,   // no argument: a valid file beyond our limits (limits.h)
+  OutOfMemory,       // no argument
+};
+
+class Error : public std::runtime_error {
+public:
+  Error(ErrorKind kind, std::string argument = {});
+
+  ErrorKind kind() const noexcept { return kind_; }
+  const std::string& argument() const noexcept { return argument_; }
+
+private:
+  ErrorKind kind_;
+  std::string argument_;
+};
+
+// The message text for a kind, with the argument in place of "%s".
+std::string messageFor(ErrorKind kind, const std::string& argument);
+
+// The text shown to the user: a period is added when the message ends in a
+// letter or digit.
+std::string displayText(const std::string& message);
+
+}  // namespace gradbin
