@@ -91,6 +91,8 @@ public:
   void markChanged() noexcept { origin_.originalBytes.clear(); }
 
 private:
+  std::size_t indexCount() const noexcept;
+
   int width_ = 0;
   int height_ = 0;
   PixelFormat format_ = PixelFormat::Rgb24;

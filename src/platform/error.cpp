@@ -1,6 +1,7 @@
 #include "platform/error.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace gradbin {
 
@@ -22,10 +23,13 @@ const char* templateFor(ErrorKind kind) {
 }  // namespace
 
 std::string messageFor(ErrorKind kind, const std::string& argument) {
-  std::string text = templateFor(kind);
+  const std::string_view text = templateFor(kind);
   const auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, argument);
-  return text;
+  if (at == std::string_view::npos) return std::string(text);
+  std::string message(text.substr(0, at));
+  message += argument;
+  message += text.substr(at + 2);
+  return message;
 }
 
 std::string displayText(const std::string& message) {
