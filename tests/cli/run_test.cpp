@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/run.h"
+#include "image/file_commands.h"
+#include "ops/commands.h"
+#include "platform/picture_file.h"
+
+namespace gradbin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("gradbin-cli-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  int runCli(const std::vector<std::string>& arguments) {
+    out_.str("");
+    err_.str("");
+    return run(arguments, out_, err_);
+  }
+
+  static Bitmap colourful(int w, int h, PixelFormat format = PixelFormat::Rgb24,
+                          std::vector<PackedColor> table = {}, ChannelMasks masks = kMasks555) {
+    Bitmap b(w, h, format, std::move(table), masks);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.setPixel(x, y, packColor((x * 53 + y * 7) & 255, (x * y) & 255, (y * 29) & 255));
+    return b;
+  }
+
+  static std::string bytesOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+void expectSamePixels(const Bitmap& a, const Bitmap& b) {
+  ASSERT_EQ(a.width(), b.width());
+  ASSERT_EQ(a.height(), b.height());
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(CliRun, RoundTripsEveryPixelFormat) {
+  const std::vector<PackedColor> greys = {0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x0000FF};
+  const std::vector<Bitmap> pictures = {
+      colourful(9, 5, PixelFormat::Indexed1, {0x000000, 0xFFFFFF}),
+      colourful(9, 5, PixelFormat::Indexed4, greys),
+      colourful(9, 5, PixelFormat::Indexed8, greys),
+      colourful(9, 5, PixelFormat::BitFields16, {}, kMasks555),
+      colourful(9, 5, PixelFormat::BitFields16, {}, ChannelMasks{0xF800, 0x07E0, 0x001F}),
+      colourful(9, 5, PixelFormat::Rgb24),
+      colourful(9, 5, PixelFormat::Rgb32),
+      colourful(9, 5, PixelFormat::BitFields32, {}, ChannelMasks{0x3FF00000, 0x000FFC00, 0x000003FF}),
+  };
+  for (const Bitmap& picture : pictures) {
+    savePicture(picture, path("in.bmp"));
+    ASSERT_EQ(runCli({path("in.bmp"), "-o", path("out.bmp")}), kExitOk) << err_.str();
+    const Bitmap back = loadPicture(path("out.bmp"));
+    EXPECT_EQ(back.format(), picture.format());
+    EXPECT_EQ(back.masks(), picture.masks());
+    expectSamePixels(back, picture);
+  }
+}
+
+TEST_F(CliRun, EachStepGivesWhatTheCommandGives) {
+  savePicture(colourful(23, 17), path("in.bmp"));
+  const Mask mask = {-1, -1, -1, -1, 9, -1, -1, -1, -1};
+  struct Case {
+    std::vector<std::string> steps;
+    std::function<void(WorkingImage&)> command;
+  };
+  const ProgressFn none;
+  const std::vector<Case> cases = {
+      {{"grey"}, [&](WorkingImage& i) { BlackAndWhite(i, none); }},
+      {{"binarize", "100"}, [&](WorkingImage& i) { Binarize(i, 100, none); }},
+      {{"invert"}, [&](WorkingImage& i) { Invert(i, none); }},
+      {{"logical"}, [&](WorkingImage& i) { Logical(i, none); }},
+      {{"mask", "-1,-1,-1,-1,9,-1,-1,-1,-1"}, [&](WorkingImage& i) { Mathematical(i, mask, none); }},
+      {{"median"}, [&](WorkingImage& i) { MedianFilter(i, none); }},
+      {{"binarize", "auto"},
+       [&](WorkingImage& i) { Binarize(i, RunHistogram(i).threshold, none); }},
+      {{"--seed", "77", "noise"},
+       [&](WorkingImage& i) {
+         Random random(77);
+         Noise(i, random);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments;
+    auto step = c.steps.begin();
+    if (*step == "--seed") {
+      arguments = {step[0], step[1]};
+      step += 2;
+    }
+    arguments.push_back(path("in.bmp"));
+    arguments.insert(arguments.end(), step, c.steps.end());
+    arguments.insert(arguments.end(), {"-o", path("out.bmp")});
+    ASSERT_EQ(runCli(arguments), kExitOk) << err_.str();
+
+    WorkingImage expected;
+    openPicture(expected, path("in.bmp"));
+    c.command(expected);
+    expectSamePixels(loadPicture(path("out.bmp")), expected.DisplayImage);
+  }
+}
+
+TEST_F(CliRun, HistogramPrintsCountsAndThreshold) {
+  Bitmap b(4, 2, PixelFormat::Rgb24);
+  for (int x = 0; x < 4; ++x) b.setPixel(x, 0, 0x0000FF);  // red 255 on the top row, 0 below
+  savePicture(b, path("in.bmp"));
+  ASSERT_EQ(runCli({path("in.bmp"), "histogram"}), kExitOk) << err_.str();
+  std::istringstream lines(out_.str());
+  std::string line;
+  std::vector<std::string> all;
+  while (std::getline(lines, line)) all.push_back(line);
+  ASSERT_EQ(all.size(), 257u);
+  EXPECT_EQ(all[0], "0 4");
+  EXPECT_EQ(all[1], "1 0");
+  EXPECT_EQ(all[255], "255 4");
+  EXPECT_EQ(all[256], "threshold 0");
+}
+
+TEST_F(CliRun, SameSeedSameNoise) {
+  savePicture(colourful(40, 30), path("in.bmp"));
+  ASSERT_EQ(runCli({"--seed", "5", path("in.bmp"), "noise", "-o", path("a.bmp")}), kExitOk);
+  ASSERT_EQ(runCli({"--seed", "5", path("in.bmp"), "noise", "-o", path("b.bmp")}), kExitOk);
+  ASSERT_EQ(runCli({"--seed", "6", path("in.bmp"), "noise", "-o", path("c.bmp")}), kExitOk);
+  EXPECT_EQ(bytesOf(path("a.bmp")), bytesOf(path("b.bmp")));
+  EXPECT_NE(bytesOf(path("a.bmp")), bytesOf(path("c.bmp")));
+}
+
+TEST_F(CliRun, FailuresSayWhyAndWriteNothing) {
+  std::ofstream(path("old.bmp"), std::ios::binary) << "keep me";
+  std::ofstream(path("bad.bmp"), std::ios::binary) << "BMnot really a bitmap";
+  savePicture(colourful(3, 3), path("in.bmp"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{path("missing.bmp"), "grey", "-o", path("old.bmp")}, "Cannot open file " + path("missing.bmp")},
+      {{path("bad.bmp"), "-o", path("old.bmp")}, "Bitmap image is not valid"},
+      {{path("in.png"), "-o", path("old.bmp")}, "Unknown picture file extension (.png)"},
+      {{path("in.bmp"), "-o", path("no/such/dir/x.bmp")}, "Cannot create file " + path("no/such/dir/x.bmp")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runCli(c.arguments), kExitFailure);
+    EXPECT_EQ(err_.str(), "gradbin-cli: " + c.message + "\n");
+    EXPECT_EQ(bytesOf(path("old.bmp")), "keep me");
+  }
+  EXPECT_FALSE(fs::exists(path("no")));
+}
+
+TEST_F(CliRun, UsageErrorsExitTwoWithTheUsageLine) {
+  EXPECT_EQ(runCli({path("in.bmp"), "sharpen", "-o", path("o.bmp")}), kExitUsage);
+  EXPECT_EQ(err_.str(),
+            "gradbin-cli: unknown step 'sharpen'\n"
+            "usage: gradbin-cli [--seed N] INPUT [STEP...] [-o OUTPUT]\n");
+  EXPECT_FALSE(fs::exists(path("o.bmp")));
+}
+
+TEST_F(CliRun, HelpListsEveryStep) {
+  EXPECT_EQ(runCli({"--help"}), kExitOk);
+  for (const StepInfo& info : stepTable()) EXPECT_NE(out_.str().find(std::string(info.name)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gradbin::cli
