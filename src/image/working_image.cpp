@@ -90,14 +90,22 @@ void CopyImage(WorkingImage& image, CopyDirection direction) {
 }
 
 void TransferGrid(WorkingImage& image, GridDirection direction) {
-  const int width = image.ImageWidth;
-  const int height = image.ImageHeight;
   if (direction == GridDirection::Load) {
-    for (int y = 0; y < height; ++y) loadRow(image.PixelGrid[y], image.WorkImage, y, width);
+    loadGridRows(image, 0, image.ImageHeight);
     return;
   }
-  for (int y = 0; y < height; ++y) storeRow(image.WorkImage, image.PixelGrid[y], y, width);
+  storeGridRows(image, 0, image.ImageHeight);
   CopyImage(image, CopyDirection::ToDisplay);
+}
+
+void loadGridRows(WorkingImage& image, int firstRow, int lastRow) {
+  const int width = image.ImageWidth;
+  for (int y = firstRow; y < lastRow; ++y) loadRow(image.PixelGrid[y], image.WorkImage, y, width);
+}
+
+void storeGridRows(WorkingImage& image, int firstRow, int lastRow) {
+  const int width = image.ImageWidth;
+  for (int y = firstRow; y < lastRow; ++y) storeRow(image.WorkImage, image.PixelGrid[y], y, width);
 }
 
 }  // namespace gradbin

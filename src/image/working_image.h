@@ -31,4 +31,12 @@ void CopyImage(WorkingImage& image, CopyDirection direction);
 // Neither reports progress.
 void TransferGrid(WorkingImage& image, GridDirection direction);
 
+// The row passes of TransferGrid, for commands that fuse their own pass with
+// the transfer while a row is still in cache. Rows [firstRow, lastRow) only;
+// storeGridRows leaves the display image alone (the caller ends with
+// CopyImage(ToDisplay)). Running them over every row gives what TransferGrid
+// gives.
+void loadGridRows(WorkingImage& image, int firstRow, int lastRow);
+void storeGridRows(WorkingImage& image, int firstRow, int lastRow);
+
 }  // namespace gradbin

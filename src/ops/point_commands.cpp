@@ -1,1 +1,75 @@
+#include "ops/binarize.h"
 #include "ops/commands.h"
+#include "ops/grey.h"
+#include "ops/histogram.h"
+#include "ops/invert.h"
+#include "ops/noise.h"
+
+namespace gradbin {
+
+namespace {
+
+// Runs `rowPass` over every grid row and stores each row into the work image
+// while it is still in cache, then brings the display up to date: the same
+// result as the whole pass followed by TransferGrid(Store). Reports
+// whole-image progress once per row, at the row's last pixel.
+template <typename RowPass>
+void passEveryRowAndStore(WorkingImage& image, const ProgressFn& progress, RowPass rowPass) {
+  const int width = image.ImageWidth;
+  const int height = image.ImageHeight;
+  for (int y = 0; y < height; ++y) {
+    rowPass(image.PixelGrid[y], width);
+    storeGridRows(image, y, y + 1);
+    if (progress && width > 0) progress(wholeImageProgress(y, width - 1, width, height));
+  }
+  CopyImage(image, CopyDirection::ToDisplay);
+}
+
+}  // namespace
+
+void BlackAndWhite(WorkingImage& image, const ProgressFn& progress) {
+  if (!image.isOpen()) return;
+  passEveryRowAndStore(image, progress, [](PixelRec* row, int width) { greyRow(row, width); });
+}
+
+void Binarize(WorkingImage& image, std::int32_t threshold, const ProgressFn& progress) {
+  if (!image.isOpen()) return;
+  passEveryRowAndStore(image, progress,
+                       [threshold](PixelRec* row, int width) { binarizeRow(row, width, threshold); });
+}
+
+// Reloads the grid from what the display shows, inverts the interior and
+// stores it back, row by row: each row's load, inversion and store touch that
+// row only, so this equals the three whole-picture passes one after another.
+void Invert(WorkingImage& image, const ProgressFn& progress) {
+  if (!image.isOpen()) return;
+  CopyImage(image, CopyDirection::ToWork);
+  const int width = image.ImageWidth;
+  const int height = image.ImageHeight;
+  for (int y = 0; y < height; ++y) {
+    loadGridRows(image, y, y + 1);
+    const bool interiorRow = y >= 1 && y <= height - 2 && width > 2;
+    if (interiorRow) invertSpan(image.PixelGrid[y], 1, width - 1);
+    storeGridRows(image, y, y + 1);
+    if (interiorRow && progress) progress(interiorProgress(y, width - 2, width, height));
+  }
+  CopyImage(image, CopyDirection::ToDisplay);
+}
+
+void Noise(WorkingImage& image, Random& random) {
+  if (!image.isOpen()) return;
+  scatterNoise(image.WorkImage, image.ImageWidth, image.ImageHeight, random);
+  CopyImage(image, CopyDirection::ToDisplay);
+  TransferGrid(image, GridDirection::Load);
+}
+
+HistogramResult RunHistogram(const WorkingImage& image) {
+  HistogramResult result;
+  const int width = image.isOpen() ? image.ImageWidth : 0;
+  const int height = image.isOpen() ? image.ImageHeight : 0;
+  result.counts = countRedLevels(image.PixelGrid, width, height);
+  result.threshold = entropyMedianThreshold(result.counts, std::int64_t(width) * std::int64_t(height));
+  return result;
+}
+
+}  // namespace gradbin

@@ -1,0 +1,14 @@
+#include "ops/binarize.h"
+
+namespace gradbin {
+
+void binarizeRow(PixelRec* __restrict row, int width, std::int32_t threshold) noexcept {
+  for (int x = 0; x < width; ++x) {
+    const std::int32_t level = row[x].R > threshold ? 255 : 0;
+    row[x].R = level;
+    row[x].G = level;
+    row[x].B = level;
+  }
+}
+
+}  // namespace gradbin

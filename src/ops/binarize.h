@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+#include "image/pixel_grid.h"
+
+namespace gradbin {
+
+// Turns `width` records white (255, 255, 255) where R > threshold and black
+// (0, 0, 0) elsewhere; only the red channel decides.
+void binarizeRow(PixelRec* row, int width, std::int32_t threshold) noexcept;
+
+}  // namespace gradbin

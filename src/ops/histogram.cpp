@@ -1,0 +1,78 @@
+#include "ops/histogram.h"
+
+#include <cmath>
+
+namespace gradbin {
+
+namespace {
+
+constexpr int kLevels = 256;
+// Counting into several tables lets successive equal levels (flat areas of a
+// picture) update different memory instead of waiting on each other.
+constexpr int kPartialTables = 4;
+
+// p = count / pixels, rounded to double; 0 / 0 gives NaN, which the callers'
+// `p > 0` does not let through.
+double levelShare(std::int32_t count, std::int64_t pixels) noexcept {
+  return static_cast<double>(count) / static_cast<double>(pixels);
+}
+
+// p * (ln p / ln 256), formed in extended precision.
+long double entropyTerm(double p) noexcept {
+  const long double share = p;
+  return share * (std::log(share) / std::log(256.0L));
+}
+
+// The running sums are kept in double: each new sum is formed in extended
+// precision and then rounded.
+double addTerm(double sum, long double term) noexcept {
+  return static_cast<double>(static_cast<long double>(sum) + term);
+}
+
+}  // namespace
+
+Histogram countRedLevels(const PixelGrid& grid, int width, int height) noexcept {
+  std::int32_t partial[kPartialTables][kLevels] = {};
+  for (int y = 0; y < height; ++y) {
+    const PixelRec* row = grid[y];
+    int x = 0;
+    for (; x + kPartialTables <= width; x += kPartialTables) {
+      for (int lane = 0; lane < kPartialTables; ++lane) {
+        const std::uint32_t level = static_cast<std::uint32_t>(row[x + lane].R);
+        if (level < kLevels) ++partial[lane][level];
+      }
+    }
+    for (; x < width; ++x) {
+      const std::uint32_t level = static_cast<std::uint32_t>(row[x].R);
+      if (level < kLevels) ++partial[0][level];
+    }
+  }
+  Histogram counts{};
+  for (int level = 0; level < kLevels; ++level) {
+    for (int lane = 0; lane < kPartialTables; ++lane) counts[level] += partial[lane][level];
+  }
+  return counts;
+}
+
+int entropyMedianThreshold(const Histogram& counts, std::int64_t pixels) noexcept {
+  long double terms[kLevels];
+  bool present[kLevels];
+  double sum = 0;
+  for (int k = 0; k < kLevels; ++k) {
+    const double p = levelShare(counts[k], pixels);
+    present[k] = p > 0;
+    terms[k] = present[k] ? entropyTerm(p) : 0.0L;
+    if (present[k]) sum = addTerm(sum, terms[k]);
+  }
+  // Leave when the ratio reaches one half, not stay while below it: a NaN
+  // ratio (a zero sum) never leaves, so the loop runs out and gives 255.
+  double total = 0;
+  int k = 0;
+  while (!(k >= kLevels || total / sum >= 0.5)) {
+    if (present[k]) total = addTerm(total, terms[k]);
+    ++k;
+  }
+  return k - 1;
+}
+
+}  // namespace gradbin

@@ -1,0 +1,23 @@
+#include "ops/invert.h"
+
+#include <cstdint>
+
+namespace gradbin {
+
+namespace {
+
+inline std::int32_t inverted(std::int32_t c) noexcept {
+  return static_cast<std::int32_t>(255u - static_cast<std::uint32_t>(c));
+}
+
+}  // namespace
+
+void invertSpan(PixelRec* __restrict row, int first, int last) noexcept {
+  for (int x = first; x < last; ++x) {
+    row[x].R = inverted(row[x].R);
+    row[x].G = inverted(row[x].G);
+    row[x].B = inverted(row[x].B);
+  }
+}
+
+}  // namespace gradbin

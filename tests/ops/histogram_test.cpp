@@ -1,0 +1,81 @@
+#include "ops/histogram.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ops/commands.h"
+#include "ops_test_support.h"
+
+namespace gradbin {
+namespace {
+
+// A width x 1 picture whose red level at column x is redAt(x).
+template <typename RedAt>
+Bitmap redRow(int width, RedAt redAt) {
+  Bitmap bitmap(width, 1, PixelFormat::Rgb24);
+  for (int x = 0; x < width; ++x) bitmap.setPixel(x, 0, packColor(redAt(x), 77, 200));
+  return bitmap;
+}
+
+struct ThresholdCase {
+  std::string name;
+  Bitmap picture;
+  int expected;
+};
+
+TEST(RunHistogram, ProposesTheEntropyMedianThreshold) {
+  const ThresholdCase cases[] = {
+      {"levels 0 and 255 equally", redRow(64, [](int x) { return x % 2 ? 255 : 0; }), 0},
+      {"every level equally", redRow(512, [](int x) { return x % 256; }), 127},
+      {"one level only", redRow(10, [](int) { return 90; }), 255},
+      {"one level 255 only", redRow(10, [](int) { return 255; }), 255},
+      // Level 10 holds 38% of the entropy: the half is only reached at level 20.
+      {"levels 10 and 20, three to one", redRow(8, [](int x) { return x < 6 ? 10 : 20; }), 20},
+  };
+  for (const ThresholdCase& c : cases) {
+    EXPECT_EQ(RunHistogram(test::makeWorkingImage(c.picture)).threshold, c.expected) << c.name;
+  }
+}
+
+TEST(RunHistogram, NoPictureGivesZeroCountsAndThreshold255) {
+  const HistogramResult result = RunHistogram(WorkingImage{});
+  EXPECT_EQ(result.counts, Histogram{});
+  EXPECT_EQ(result.threshold, 255);
+}
+
+TEST(RunHistogram, CountsRedLevelsOfTheGridAndDoesNotAccumulate) {
+  const Bitmap picture = test::randomBitmap(31, 17, 9);  // odd width: not a multiple of the unrolling
+  WorkingImage image = test::makeWorkingImage(picture);
+  Histogram expected{};
+  for (const PackedColor c : test::pixelsOf(picture)) ++expected[redOf(c)];
+
+  const HistogramResult first = RunHistogram(image);
+  const HistogramResult second = RunHistogram(image);
+  EXPECT_EQ(first.counts, expected);
+  EXPECT_EQ(second.counts, expected);
+  EXPECT_EQ(second.threshold, first.threshold);
+}
+
+TEST(CountRedLevels, SkipsRedValuesOutsideTheLevels) {
+  PixelGrid grid(5, 1);
+  const std::int32_t reds[] = {-1, 256, INT32_MIN, INT32_MAX, 3};
+  for (int x = 0; x < 5; ++x) grid[0][x] = {reds[x], 0, 0};
+  Histogram expected{};
+  expected[3] = 1;
+  EXPECT_EQ(countRedLevels(grid, 5, 1), expected);
+}
+
+// Half of the pixels at level 0 and half spread over levels 1..4.
+TEST(EntropyMedianThreshold, IsTheFirstLevelReachingHalfTheEntropy) {
+  Histogram counts{};
+  counts[0] = 4;
+  counts[1] = counts[2] = counts[3] = counts[4] = 1;
+  // Entropy shares: level 0 contributes 0.5*1 bit, each other 1/8 * 3 bits,
+  // 2 bits in all; half (1 bit) is reached after level 0 and 2 more levels
+  // would pass it: 0.5 + 0.375 < 1 <= 0.5 + 0.75, so the threshold is 2.
+  EXPECT_EQ(entropyMedianThreshold(counts, 8), 2);
+}
+
+}  // namespace
+}  // namespace gradbin

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/progress.h"
+#include "image/working_image.h"
+#include "platform/bitmap.h"
+#include "platform/random.h"
+
+namespace gradbin::test {
+
+// A picture in work as Open leaves it: the same bitmap in the display and the
+// work image, and the grid loaded from the work image.
+inline WorkingImage makeWorkingImage(const Bitmap& bitmap) {
+  WorkingImage image;
+  image.CurrentFile = "test.bmp";
+  image.ImageWidth = bitmap.width();
+  image.ImageHeight = bitmap.height();
+  image.PixelGrid = PixelGrid(bitmap.width(), bitmap.height());
+  image.WorkImage = bitmap;
+  image.DisplayImage = bitmap;
+  TransferGrid(image, GridDirection::Load);
+  return image;
+}
+
+inline Bitmap solidBitmap(int width, int height, PackedColor color, PixelFormat format = PixelFormat::Rgb24) {
+  Bitmap bitmap(width, height, format);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, color);
+  }
+  return bitmap;
+}
+
+inline Bitmap randomBitmap(int width, int height, std::uint64_t seed) {
+  Random random(seed);
+  Bitmap bitmap(width, height, PixelFormat::Rgb24);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, PackedColor(random.next() & 0xFFFFFF));
+  }
+  return bitmap;
+}
+
+// An 8-bit indexed picture with a small palette: written colours snap to the
+// nearest palette entry, so transfers are not the identity on it.
+inline Bitmap randomIndexedBitmap(int width, int height, std::uint64_t seed) {
+  std::vector<PackedColor> palette;
+  for (int i = 0; i < 16; ++i) palette.push_back(packColor(i * 17, 255 - i * 13, (i * 97) % 256));
+  Bitmap bitmap(width, height, PixelFormat::Indexed8, palette);
+  Random random(seed);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, palette[random.random(16)]);
+  }
+  return bitmap;
+}
+
+inline std::vector<PackedColor> pixelsOf(const Bitmap& bitmap) {
+  std::vector<PackedColor> pixels;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    for (int x = 0; x < bitmap.width(); ++x) pixels.push_back(bitmap.pixel(x, y));
+  }
+  return pixels;
+}
+
+// The grid as packed colours, in the same order as pixelsOf.
+inline std::vector<PackedColor> gridColorsOf(const WorkingImage& image) {
+  std::vector<PackedColor> colors;
+  for (int y = 0; y < image.ImageHeight; ++y) {
+    for (int x = 0; x < image.ImageWidth; ++x) {
+      const PixelRec& p = image.PixelGrid[y][x];
+      colors.push_back(PackedColor(p.R) + 256u * PackedColor(p.G) + 65536u * PackedColor(p.B));
+    }
+  }
+  return colors;
+}
+
+// Collects what a command reports to its gauge.
+struct ProgressRecorder {
+  std::vector<int> values;
+  ProgressFn fn() {
+    return [this](int percent) { values.push_back(percent); };
+  }
+};
+
+}  // namespace gradbin::test
