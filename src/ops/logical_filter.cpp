@@ -1,0 +1,86 @@
+#include "ops/logical_filter.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace gradbin {
+
+namespace {
+
+constexpr std::uint8_t kWhiteLevel = 0xFF;
+constexpr PackedColor kWhite = 0xFFFFFF;
+constexpr PackedColor kBlack = 0;
+
+// 1 where the pixel counts as set (red level not 0), 0 elsewhere.
+void markSet(const PixelRec* row, int width, std::uint8_t* __restrict set) {
+  for (int x = 0; x < width; ++x) set[x] = row[x].R != 0 ? 1 : 0;
+}
+
+// For the interior columns: 0xFF where the pixel turns white, 0 where black.
+void decideRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+               const std::uint8_t* __restrict down, int width, std::uint8_t* __restrict level) {
+  for (int x = 1; x < width - 1; ++x) {
+    const unsigned white = (up[x - 1] & down[x - 1]) | (up[x] & down[x]) | (up[x + 1] & down[x + 1]) |
+                           (mid[x - 1] & mid[x + 1]) | (up[x - 1] & down[x + 1]) | (up[x + 1] & down[x - 1]);
+    level[x] = static_cast<std::uint8_t>(0u - white);
+  }
+}
+
+// Writes the interior columns of row y: grey levels 0 or 0xFF, bytes straight
+// into true-colour rows, through setPixel (nearest colour) for the others.
+void writeRow(Bitmap& work, int y, const std::uint8_t* __restrict level, int width) {
+  switch (work.format()) {
+    case PixelFormat::Rgb24: {
+      std::uint8_t* __restrict out = work.mutableRow(y);
+      for (int x = 1; x < width - 1; ++x) {
+        out[3 * x] = level[x];
+        out[3 * x + 1] = level[x];
+        out[3 * x + 2] = level[x];
+      }
+      return;
+    }
+    case PixelFormat::Rgb32: {
+      std::uint8_t* __restrict out = work.mutableRow(y);
+      for (int x = 1; x < width - 1; ++x) {
+        out[4 * x] = level[x];
+        out[4 * x + 1] = level[x];
+        out[4 * x + 2] = level[x];
+        out[4 * x + 3] = 0;
+      }
+      return;
+    }
+    default:
+      for (int x = 1; x < width - 1; ++x) work.setPixel(x, y, level[x] == kWhiteLevel ? kWhite : kBlack);
+      return;
+  }
+}
+
+}  // namespace
+
+void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress) {
+  const int width = grid.width();
+  const int height = grid.height();
+  if (width <= 2 || height <= 2) return;
+
+  // Set-flags of the rows above, at and below the current one, rotated as the
+  // pass moves down so that each grid row is scanned once.
+  std::vector<std::uint8_t> buffers(4 * std::size_t(width));
+  std::uint8_t* up = buffers.data();
+  std::uint8_t* mid = up + width;
+  std::uint8_t* down = mid + width;
+  std::uint8_t* level = down + width;
+  markSet(grid[0], width, up);
+  markSet(grid[1], width, mid);
+
+  for (int i = 1; i < height - 1; ++i) {
+    markSet(grid[i + 1], width, down);
+    decideRow(up, mid, down, width, level);
+    writeRow(work, i, level, width);
+    if (progress) progress(interiorProgress(i, width - 2, width, height));
+    std::swap(up, mid);
+    std::swap(mid, down);
+  }
+}
+
+}  // namespace gradbin

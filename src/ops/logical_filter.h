@@ -1,0 +1,17 @@
+#pragma once
+
+#include "image/pixel_grid.h"
+#include "image/progress.h"
+#include "platform/bitmap.h"
+
+namespace gradbin {
+
+// The 3x3 logical rule over the interior of the grid: a neighbour is set when
+// its red level is not 0, and a pixel turns white (0xFFFFFF) when one of the
+// pairs NW-SW, N-S, NE-SE, W-E, NW-SE, NE-SW has both members set, black
+// otherwise. Results go into `work` (nearest colour for formats that cannot
+// hold black or white); the grid is only read and the frame is left alone.
+// Reports interior progress once per row.
+void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress);
+
+}  // namespace gradbin

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "image/pixel_grid.h"
+#include "image/progress.h"
+
+namespace gradbin {
+
+// The 3x3 median filter, in place over the interior of the grid in raster
+// order: each channel of a pixel becomes the fifth smallest of the nine values
+// of its neighbourhood as it stands at that moment, so the row above and the
+// pixel to the left are already filtered. The frame is left alone. Reports
+// interior progress once per row.
+void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress);
+
+}  // namespace gradbin
