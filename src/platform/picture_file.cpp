@@ -1,0 +1,169 @@
+#include "platform/picture_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/bmp_codec.h"
+#include "platform/error.h"
+#include "platform/limits.h"
+
+namespace gradbin {
+
+namespace {
+
+// No valid BMP within our limits is larger: the largest picture at 4 bytes a
+// pixel plus generous room for headers, table and row padding. Anything
+// bigger is refused before it is read into memory.
+constexpr std::uint64_t kMaxPictureFileBytes =
+    std::uint64_t(kMaxPicturePixels) * 4 + (std::uint64_t{16} << 20);
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr mode_t kNewFileMode = 0666;  // before the umask, as for any new file
+
+// What follows the last '.' of the final path component; empty without one.
+std::string extensionOf(const std::string& fileName) {
+  const auto slash = fileName.find_last_of('/');
+  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  const auto dot = base.find_last_of('.');
+  return dot == std::string::npos ? std::string() : base.substr(dot + 1);
+}
+
+bool isBmpExtension(std::string extension) {
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == "bmp" || extension == "dib";
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, reporting whether the last writes reached the file.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads up to `limit` bytes; returns how many, or -1 on an error.
+ssize_t readFully(int fd, std::uint8_t* buffer, std::size_t limit) {
+  std::size_t done = 0;
+  while (done < limit) {
+    const ssize_t got = ::read(fd, buffer + done, std::min(limit - done, kReadChunk * 64));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += std::size_t(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// The whole file in one buffer. Files that are not regular (pipes, devices)
+// are read in chunks up to the same limit.
+std::vector<std::uint8_t> readWholeFile(const std::string& fileName) {
+  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    throw Error(ErrorKind::CannotOpenFile, fileName);
+  }
+  const bool regular = S_ISREG(info.st_mode);
+  if (regular && std::uint64_t(info.st_size) > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
+  std::vector<std::uint8_t> bytes;
+  std::size_t size = 0;
+  for (;;) {
+    const std::size_t want = regular ? std::size_t(info.st_size) - size : kReadChunk;
+    if (want == 0) break;
+    if (size + want > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
+    bytes.resize(size + want);
+    const ssize_t got = readFully(file.get(), bytes.data() + size, want);
+    if (got < 0) throw Error(ErrorKind::CannotOpenFile, fileName);
+    size += std::size_t(got);
+    if (std::size_t(got) < want) break;  // end of file (a regular file may have shrunk)
+    if (regular) break;
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// An existing file keeps its permissions; a new one gets the usual ones.
+mode_t modeForTarget(const std::string& fileName) {
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  return kNewFileMode & ~currentUmask();
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), std::min(bytes.size(), kReadChunk * 64));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes = bytes.subspan(std::size_t(put));
+  }
+  return true;
+}
+
+// Writes next to the target and renames over it, so that readers see the
+// old file or the new one, never a part.
+void replaceFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  const auto slash = fileName.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  std::string tempName = (slash == std::string::npos ? "./" : folder) + "." + base + ".tmp-XXXXXX";
+  const mode_t mode = modeForTarget(fileName);
+
+  FileDescriptor temp(::mkstemp(tempName.data()));
+  if (temp.get() < 0) throw Error(ErrorKind::CannotCreateFile, fileName);
+  const bool written = writeAll(temp.get(), bytes) && ::fchmod(temp.get(), mode) == 0 &&
+                       ::fsync(temp.get()) == 0 && temp.close() &&
+                       ::rename(tempName.c_str(), fileName.c_str()) == 0;
+  if (!written) {
+    ::unlink(tempName.c_str());
+    throw Error(ErrorKind::CannotCreateFile, fileName);
+  }
+  // Make the rename itself durable; the file is in place whatever this gives.
+  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+}  // namespace
+
+Bitmap loadPicture(const std::string& fileName) {
+  const std::string extension = extensionOf(fileName);
+  if (!isBmpExtension(extension)) throw Error(ErrorKind::UnknownExtension, extension);
+  const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
+  return readBmp(bytes);
+}
+
+void savePicture(const Bitmap& bitmap, const std::string& fileName) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = writeBmp(bitmap);
+  } catch (const Error&) {
+    throw Error(ErrorKind::CannotCreateFile, fileName);  // too large for a BMP file
+  }
+  replaceFileAtomically(fileName, bytes);
+}
+
+}  // namespace gradbin

@@ -1,0 +1,108 @@
+// The BMP test pictures: good files load, files the suite says are equal
+// decode to equal pixels, and nothing (bad files, fuzzer findings) crashes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bmp_test_files.h"
+#include "platform/bmp_codec.h"
+#include "platform/error.h"
+
+namespace gradbin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> bmpFilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class BmpSuite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(test::bmpSuiteDir() / "g")) GTEST_SKIP() << "no BMP test pictures";
+  }
+  static Bitmap load(const std::string& relative) {
+    return readBmp(test::readFileBytes(test::bmpSuiteDir() / relative));
+  }
+};
+
+TEST_F(BmpSuite, EveryGoodFileLoads) {
+  for (const fs::path& file : bmpFilesIn(test::bmpSuiteDir() / "g")) {
+    try {
+      const Bitmap bitmap = readBmp(test::readFileBytes(file));
+      EXPECT_FALSE(bitmap.empty()) << file;
+    } catch (const Error& e) {
+      ADD_FAILURE() << file << ": " << e.what();
+    }
+  }
+}
+
+TEST_F(BmpSuite, FilesOfOneClassDecodeToTheSamePixels) {
+  const std::vector<std::vector<std::string>> classes = {
+      {"g/pal8.bmp", "g/pal8-0.bmp", "g/pal8os2.bmp", "g/pal8rle.bmp", "g/pal8topdown.bmp", "g/pal8v4.bmp",
+       "g/pal8v5.bmp", "q/pal8offs.bmp", "q/pal8os2-hs.bmp", "q/pal8os2-sz.bmp", "q/pal8os2v2.bmp",
+       "q/pal8os2v2-sz.bmp", "q/pal8os2v2-40sz.bmp"},
+      {"g/rgb24.bmp", "g/rgb24pal.bmp", "g/rgb32.bmp", "g/rgb32bf.bmp", "g/rgb32bfdef.bmp",
+       "q/rgb24largepal.bmp", "q/rgb24lprof.bmp", "q/rgb32-xbgr.bmp", "q/rgb32fakealpha.bmp"},
+      {"g/pal4.bmp", "g/pal4rle.bmp"},
+      {"g/pal1.bmp", "g/pal1wb.bmp"},
+      {"g/rgb16.bmp", "g/rgb16bfdef.bmp", "q/rgb16faketrns.bmp", "q/rgba16-5551.bmp"},
+      {"g/rgb16-565.bmp", "g/rgb16-565pal.bmp"},
+  };
+  for (const auto& files : classes) {
+    const std::vector<PackedColor> expected = test::allPixels(load(files.front()));
+    ASSERT_FALSE(expected.empty()) << files.front();
+    for (const std::string& file : files) {
+      try {
+        EXPECT_EQ(test::allPixels(load(file)), expected) << file << " differs from " << files.front();
+      } catch (const Error& e) {
+        ADD_FAILURE() << file << ": " << e.what();
+      }
+    }
+  }
+}
+
+TEST_F(BmpSuite, NoFileCrashesAndEachThatLoadsWritesBackTheSame) {
+  for (const char* folder : {"b", "q", "g"}) {
+    for (const fs::path& file : bmpFilesIn(test::bmpSuiteDir() / folder)) {
+      try {
+        const Bitmap bitmap = readBmp(test::readFileBytes(file));
+        EXPECT_EQ(test::allPixels(readBmp(writeBmp(bitmap))), test::allPixels(bitmap)) << file;
+      } catch (const Error&) {
+        // refused with a message: fine
+      }
+    }
+  }
+}
+
+TEST_F(BmpSuite, HugeAndShortFilesAreRefused) {
+  for (const char* file : {"b/reallybig.bmp", "b/shortfile.bmp"}) {
+    try {
+      load(file);
+      ADD_FAILURE() << file << " was accepted";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::BitmapNotValid) << file;
+    }
+  }
+}
+
+// Inputs the fuzzer once found troublesome: each must load or be refused.
+TEST(BmpFuzzFindings, LoadOrThrowAnError) {
+  for (const fs::path& file : bmpFilesIn(fs::path(GRADBIN_TEST_DATA_DIR) / "fuzz")) {
+    try {
+      readBmp(test::readFileBytes(file));
+    } catch (const Error&) {
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gradbin

@@ -1,0 +1,154 @@
+#include "platform/picture_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bmp_test_files.h"
+#include "platform/bmp_codec.h"
+#include "platform/error.h"
+
+namespace gradbin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+class PictureFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/gradbin-picture-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void writeFile(const std::string& name, const Bytes& bytes) const {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+
+  static Bitmap sample() {
+    Bitmap bitmap(3, 2, PixelFormat::Rgb24);
+    bitmap.setPixel(0, 0, packColor(1, 2, 3));
+    bitmap.setPixel(2, 1, packColor(200, 100, 50));
+    return bitmap;
+  }
+
+  std::vector<std::string> folderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+// The error a call throws, or nothing.
+template <typename Call>
+std::optional<Error> errorOf(Call call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+TEST_F(PictureFile, LoadFailuresGiveTheirMessages) {
+  writeFile("damaged.bmp", {'B', 'M', 1, 2, 3});
+  fs::create_directory(dir_ / "folder.bmp");
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {path("missing.bmp"), "Cannot open file " + path("missing.bmp")},
+      {path("folder.bmp"), "Cannot open file " + path("folder.bmp")},
+      {path("damaged.bmp"), "Bitmap image is not valid"},
+      {path("picture.png"), "Unknown picture file extension (.png)"},
+      {path("picture.Jpeg"), "Unknown picture file extension (.Jpeg)"},
+      {path("no_extension"), "Unknown picture file extension (.)"},
+      {"", "Unknown picture file extension (.)"},
+      // Only the last path component's dot counts.
+      {path("folder.bmp") + "/plain", "Unknown picture file extension (.)"},
+      {path("archive.bmp.gz"), "Unknown picture file extension (.gz)"},
+  };
+  for (const auto& c : cases) {
+    const auto error = errorOf([&] { loadPicture(c.name); });
+    ASSERT_TRUE(error.has_value()) << c.name;
+    EXPECT_EQ(std::string(error->what()), c.message);
+  }
+}
+
+TEST_F(PictureFile, ExtensionIsMatchedWithoutCase) {
+  const Bytes file = writeBmp(sample());
+  for (const char* name : {"a.bmp", "b.BMP", "c.Bmp", "d.dib", "e.DIB"}) {
+    writeFile(name, file);
+    const Bitmap bitmap = loadPicture(path(name));
+    EXPECT_EQ(test::allPixels(bitmap), test::allPixels(sample())) << name;
+  }
+}
+
+TEST_F(PictureFile, ZeroLengthFileIsAnEmptyPicture) {
+  writeFile("empty.bmp", {});
+  const Bitmap bitmap = loadPicture(path("empty.bmp"));
+  EXPECT_EQ(bitmap.width(), 0);
+  EXPECT_EQ(bitmap.height(), 0);
+}
+
+TEST_F(PictureFile, SaveThenLoadGivesTheSamePictureWhateverTheExtension) {
+  savePicture(sample(), path("out.txt"));
+  EXPECT_EQ(test::readFileBytes(dir_ / "out.txt"), writeBmp(sample()));
+  fs::rename(dir_ / "out.txt", dir_ / "out.bmp");
+  EXPECT_EQ(test::allPixels(loadPicture(path("out.bmp"))), test::allPixels(sample()));
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"out.bmp"});
+}
+
+TEST_F(PictureFile, EmptyPictureSavesAsAZeroLengthFileThatLoadsBack) {
+  savePicture(Bitmap(), path("empty.bmp"));
+  EXPECT_EQ(fs::file_size(dir_ / "empty.bmp"), 0u);
+  EXPECT_TRUE(loadPicture(path("empty.bmp")).empty());
+}
+
+TEST_F(PictureFile, SaveReplacesAnExistingFileAndKeepsItsPermissions) {
+  writeFile("old.bmp", {1, 2, 3});
+  ASSERT_EQ(::chmod(path("old.bmp").c_str(), 0640), 0);
+  savePicture(sample(), path("old.bmp"));
+  EXPECT_EQ(test::readFileBytes(dir_ / "old.bmp"), writeBmp(sample()));
+  EXPECT_EQ(fs::status(dir_ / "old.bmp").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(PictureFile, NewFileGetsTheUsualPermissions) {
+  const mode_t mask = ::umask(022);
+  savePicture(sample(), path("new.bmp"));
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat(path("new.bmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(PictureFile, FailedSaveLeavesNothingBehindAndTheOldFileIntact) {
+  const Bytes old = {'o', 'l', 'd'};
+  writeFile("keep.bmp", old);
+  fs::create_directory(dir_ / "target.bmp");
+  const struct { std::string name; } cases[] = {{path("target.bmp")}, {path("no/such/folder/x.bmp")}, {""}};
+  for (const auto& c : cases) {
+    const auto error = errorOf([&] { savePicture(sample(), c.name); });
+    ASSERT_TRUE(error.has_value()) << c.name;
+    EXPECT_EQ(error->kind(), ErrorKind::CannotCreateFile);
+    EXPECT_EQ(std::string(error->what()), "Cannot create file " + c.name);
+  }
+  EXPECT_EQ(test::readFileBytes(dir_ / "keep.bmp"), old);
+  EXPECT_EQ(folderEntries(), (std::vector<std::string>{"keep.bmp", "target.bmp"}));
+  EXPECT_TRUE(fs::is_empty(dir_ / "target.bmp"));
+}
+
+}  // namespace
+}  // namespace gradbin
