@@ -58,10 +58,17 @@ void writeRow(Bitmap& work, int y, const std::uint8_t* __restrict level, int wid
 
 }  // namespace
 
-void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress) {
+void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress,
+                        const RowDoneFn& rowDone) {
   const int width = grid.width();
   const int height = grid.height();
-  if (width <= 2 || height <= 2) return;
+  const auto done = [&rowDone](int row) {
+    if (rowDone) rowDone(row);
+  };
+  if (width <= 2 || height <= 2) {
+    for (int y = 0; y < height; ++y) done(y);
+    return;
+  }
 
   // Set-flags of the rows above, at and below the current one, rotated as the
   // pass moves down so that each grid row is scanned once.
@@ -77,10 +84,14 @@ void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& p
     markSet(grid[i + 1], width, down);
     decideRow(up, mid, down, width, level);
     writeRow(work, i, level, width);
+    // The set-flags of rows up to i + 1 are taken: those grid rows are free.
+    if (i == 1) done(0);
+    done(i);
     if (progress) progress(interiorProgress(i, width - 2, width, height));
     std::swap(up, mid);
     std::swap(mid, down);
   }
+  done(height - 1);
 }
 
 }  // namespace gradbin

@@ -2,6 +2,7 @@
 
 #include "image/pixel_grid.h"
 #include "image/progress.h"
+#include "ops/row_done.h"
 #include "platform/bitmap.h"
 
 namespace gradbin {
@@ -11,7 +12,10 @@ namespace gradbin {
 // pairs NW-SW, N-S, NE-SE, W-E, NW-SE, NE-SW has both members set, black
 // otherwise. Results go into `work` (nearest colour for formats that cannot
 // hold black or white); the grid is only read and the frame is left alone.
-// Reports interior progress once per row.
-void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress);
+// Reports interior progress once per row. Tells `rowDone` each row, top to
+// bottom, once the pass reads that grid row no more and has finished that row
+// of `work`.
+void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress,
+                        const RowDoneFn& rowDone = {});
 
 }  // namespace gradbin

@@ -88,11 +88,17 @@ UnsignedDivisor::UnsignedDivisor(std::uint32_t divisor) noexcept {
   multiplier = ((std::uint64_t{1} << shift) + divisor - 1) / divisor;
 }
 
-void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask,
-                     const ProgressFn& progress) {
+void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask, const ProgressFn& progress,
+                     const RowDoneFn& rowDone) {
   const int width = grid.width();
   const int height = grid.height();
-  if (width <= 2 || height <= 2) return;
+  const auto done = [&rowDone](int row) {
+    if (rowDone) rowDone(row);
+  };
+  if (width <= 2 || height <= 2) {
+    for (int y = 0; y < height; ++y) done(y);
+    return;
+  }
 
   UnsignedMask weights{};
   for (int k = 0; k < 9; ++k) weights.w[k] = static_cast<std::uint32_t>(mask[k]);
@@ -105,7 +111,11 @@ void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mas
               levels.data());
     writeRow(work, i, levels.data(), width);
     if (progress) progress(interiorProgress(i, width - 2, width, height));
+    // Later rows read grid rows i and below only.
+    done(i - 1);
   }
+  done(height - 2);
+  done(height - 1);
 }
 
 }  // namespace gradbin

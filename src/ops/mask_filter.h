@@ -5,6 +5,7 @@
 
 #include "image/pixel_grid.h"
 #include "image/progress.h"
+#include "ops/row_done.h"
 #include "platform/bitmap.h"
 
 namespace gradbin {
@@ -34,8 +35,10 @@ struct UnsignedDivisor {
 // s becomes 0; s / maskDivisor(mask), truncating; the low 8 bits are the
 // output level. Results go into `work` (nearest colour for formats that cannot
 // hold it exactly); the grid is only read and the frame is left alone.
-// Reports interior progress once per row.
-void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask,
-                     const ProgressFn& progress);
+// Reports interior progress once per row. Tells `rowDone` each row, top to
+// bottom, once the pass reads that grid row no more and has finished that row
+// of `work`.
+void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask, const ProgressFn& progress,
+                     const RowDoneFn& rowDone = {});
 
 }  // namespace gradbin

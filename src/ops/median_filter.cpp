@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ops/flat_rows.h"
@@ -62,19 +63,48 @@ inline std::int32_t median3(std::int32_t a, std::int32_t b, std::int32_t c) {
 
 // Left to right: each value becomes its filtered left neighbour clamped to its
 // bounds. The three channels form three independent chains.
-void settleRow(std::int32_t* __restrict mid, const std::int32_t* __restrict lower,
-               const std::int32_t* __restrict upper, int count) {
-  for (int x = kChannels; x < count - kChannels; ++x) {
+// The channels of a pixel move together in one vector (the fourth lane is the
+// next pixel's red level and is not used), which halves the chain's latency
+// against three scalar chains.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+
+inline Lanes loadLanes(const std::int32_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::target_clones("avx2", "default")]] void settleRow(std::int32_t* __restrict mid,
+                                                         const std::int32_t* __restrict lower,
+                                                         const std::int32_t* __restrict upper, int width) {
+  // Each 16-byte store also writes the next pixel's red level, which that
+  // pixel's own store then overwrites (its old value has served the bounds
+  // already); the last interior pixel goes alone so that the frame stays.
+  Lanes v = loadLanes(mid);
+  int x = kChannels;
+  for (; x < kChannels * (width - 2); x += kChannels) {
+    const Lanes low = loadLanes(lower + x), high = loadLanes(upper + x);
+    v = v < low ? low : v;
+    v = v > high ? high : v;
+    std::memcpy(mid + x, &v, sizeof v);
+  }
+  for (const int end = x + kChannels; x < end; ++x) {
     mid[x] = std::min(std::max(mid[x - kChannels], lower[x]), upper[x]);
   }
 }
 
 }  // namespace
 
-void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress) {
+void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone) {
   const int width = grid.width();
   const int height = grid.height();
-  if (width <= 2 || height <= 2) return;
+  const auto done = [&rowDone](int row) {
+    if (rowDone) rowDone(row);
+  };
+  if (width <= 2 || height <= 2) {
+    for (int y = 0; y < height; ++y) done(y);
+    return;
+  }
 
   const int count = kChannels * width;
   std::vector<std::int32_t> bounds(2 * static_cast<std::size_t>(count));
@@ -84,9 +114,12 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress) {
   for (int i = 1; i < height - 1; ++i) {
     std::int32_t* mid = channels(grid[i]);
     boundsRow(channels(grid[i - 1]), mid, channels(grid[i + 1]), count, lower, upper);
-    settleRow(mid, lower, upper, count);
+    settleRow(mid, lower, upper, width);
     if (progress) progress(interiorProgress(i, width - 2, width, height));
+    if (i == 1) done(0);
+    done(i);
   }
+  done(height - 1);
 }
 
 }  // namespace gradbin

@@ -2,6 +2,7 @@
 
 #include "image/pixel_grid.h"
 #include "image/progress.h"
+#include "ops/row_done.h"
 
 namespace gradbin {
 
@@ -9,7 +10,8 @@ namespace gradbin {
 // order: each channel of a pixel becomes the fifth smallest of the nine values
 // of its neighbourhood as it stands at that moment, so the row above and the
 // pixel to the left are already filtered. The frame is left alone. Reports
-// interior progress once per row.
-void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress);
+// interior progress once per row. Tells `rowDone` each row, top to bottom, once
+// that grid row holds its final values.
+void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone = {});
 
 }  // namespace gradbin

@@ -1,0 +1,99 @@
+// The three 3x3 filters on a 6000 x 4000 true-colour picture, each command
+// with its transfers, next to its pass alone and a memcpy of the grid.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "image/working_image.h"
+#include "ops/commands.h"
+#include "ops/logical_filter.h"
+#include "ops/mask_filter.h"
+#include "ops/median_filter.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr gradbin::Mask kDefaultMask = {1, 1, 1, 1, 2, 1, 1, 1, 1};
+
+const gradbin::Bitmap& randomPicture() {
+  static const gradbin::Bitmap bitmap = [] {
+    gradbin::Bitmap result(kWidth, kHeight, gradbin::PixelFormat::Rgb24);
+    gradbin::Random random(2026);
+    for (int y = 0; y < kHeight; ++y) {
+      std::uint8_t* row = result.mutableRow(y);
+      for (int x = 0; x < 3 * kWidth; ++x) row[x] = static_cast<std::uint8_t>(random.next());
+    }
+    return result;
+  }();
+  return bitmap;
+}
+
+// The random picture, opened afresh for each benchmark.
+gradbin::WorkingImage& openedPicture() {
+  static gradbin::WorkingImage image;
+  image.CurrentFile = "bench.bmp";
+  image.ImageWidth = kWidth;
+  image.ImageHeight = kHeight;
+  if (image.PixelGrid.size() == 0) image.PixelGrid = gradbin::PixelGrid(kWidth, kHeight);
+  image.WorkImage = randomPicture();
+  image.DisplayImage = randomPicture();
+  gradbin::TransferGrid(image, gradbin::GridDirection::Load);
+  return image;
+}
+
+const gradbin::ProgressFn kCountRows = [](int percent) { benchmark::DoNotOptimize(percent); };
+
+void BM_GridMemcpy(benchmark::State& state) {
+  const gradbin::PixelGrid& grid = openedPicture().PixelGrid;
+  const std::size_t bytes = grid.size() * sizeof(gradbin::PixelRec);
+  std::vector<char> copy(bytes);
+  for (auto _ : state) {
+    std::memcpy(copy.data(), grid.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_Logical(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::Logical(image, kCountRows);
+}
+
+void BM_LogicalPass(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::applyLogicalFilter(image.PixelGrid, image.WorkImage, kCountRows);
+}
+
+void BM_Mathematical(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::Mathematical(image, kDefaultMask, kCountRows);
+}
+
+void BM_MathematicalPass(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::applyMaskFilter(image.PixelGrid, image.WorkImage, kDefaultMask, kCountRows);
+}
+
+void BM_MedianFilter(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::MedianFilter(image, kCountRows);
+}
+
+void BM_MedianPass(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::applyMedianFilter(image.PixelGrid, kCountRows);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GridMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Logical)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogicalPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mathematical)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MathematicalPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianPass)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
