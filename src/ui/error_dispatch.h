@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/user_prompts.h"
+
+namespace gradbin::ui {
+
+// Runs one command. Whatever escapes it ends the command there and is shown to
+// the user as one message; the caller then goes on.
+void runCommand(UserPrompts& prompts, const std::function<void()>& command);
+
+// The text shown for the exception being handled (call only inside a catch).
+std::string messageForCurrentException();
+
+}  // namespace gradbin::ui

@@ -1,0 +1,51 @@
+#include "ui/histogram_window.h"
+
+#include <QPushButton>
+#include <QStyle>
+
+#include "ops/histogram_plot.h"
+#include "ui/image_conversion.h"
+#include "ui/image_view.h"
+
+namespace gradbin::ui {
+
+namespace {
+
+constexpr QPoint kPosition{317, 170};
+constexpr QRect kButtonGeometry{248, 416, 97, 33};
+constexpr PackedColor kWhite = 0xFFFFFF;
+
+Bitmap whitePlot() {
+  Bitmap plot(kPlotWidth, kPlotHeight, PixelFormat::Rgb24);
+  for (int y = 0; y < plot.height(); ++y) {
+    for (int x = 0; x < plot.width(); ++x) plot.setPixel(x, y, kWhite);
+  }
+  return plot;
+}
+
+}  // namespace
+
+TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), plot_(whitePlot()) {
+  setObjectName(QStringLiteral("Form3"));
+  setWindowTitle(QStringLiteral("Гістограма частоти розподіли яскравості"));
+
+  Image1 = new ImageView(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(0, 0, kPlotWidth, kPlotHeight);
+
+  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("OK"), this);
+  BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+  BitBtn1->setGeometry(kButtonGeometry);
+  connect(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+
+  // The window fits its contents: the plot above, the button below it.
+  setFixedSize(kPlotWidth, kButtonGeometry.bottom() + 1);
+  move(kPosition);
+  showPlot();
+}
+
+void TForm3::showPlot() { Image1->setImage(toQImage(plot_)); }
+
+void TForm3::BitBtn1Click() { hide(); }
+
+}  // namespace gradbin::ui

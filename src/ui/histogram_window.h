@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/bitmap.h"
+
+class QPushButton;
+
+namespace gradbin::ui {
+
+class ImageView;
+
+// The histogram window: the plot the histogram command draws, and an OK
+// button that hides the window. It is created once and only shown or hidden.
+class TForm3 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm3(QWidget* parent = nullptr);
+
+  // The plot picture, kept between runs; the histogram command draws on it.
+  Bitmap& plotBitmap() noexcept { return plot_; }
+  // Shows what the plot picture holds now.
+  void showPlot();
+
+  void BitBtn1Click();
+
+  ImageView* Image1;
+  QPushButton* BitBtn1;
+
+ private:
+  Bitmap plot_;
+};
+
+}  // namespace gradbin::ui

@@ -1,0 +1,23 @@
+#include "ui/image_view.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <utility>
+
+namespace gradbin::ui {
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+void ImageView::setImage(QImage image) {
+  image_ = std::move(image);
+  update();
+}
+
+void ImageView::paintEvent(QPaintEvent* event) {
+  if (image_.isNull()) return;
+  QPainter painter(this);
+  const QRect area = event->rect() & image_.rect();
+  painter.drawImage(area.topLeft(), image_, area);
+}
+
+}  // namespace gradbin::ui

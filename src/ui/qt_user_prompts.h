@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/picture_dialog.h"
+#include "ui/user_prompts.h"
+
+namespace gradbin::ui {
+
+// The real dialogs: the two picture file dialogs, the replace question and
+// the error box, all owned by the main window.
+class QtUserPrompts : public UserPrompts {
+ public:
+  explicit QtUserPrompts(QWidget* window);
+
+  std::optional<std::string> chooseOpenFile() override;
+  std::optional<std::string> chooseSaveFile() override;
+  bool confirmReplace(const std::string& fileName) override;
+  void showError(const std::string& text) override;
+
+  PictureFileDialog* openDialog() const noexcept { return OpenPictureDialog1; }
+  PictureFileDialog* saveDialog() const noexcept { return SavePictureDialog1; }
+
+ private:
+  QWidget* window_;
+  PictureFileDialog* OpenPictureDialog1;
+  PictureFileDialog* SavePictureDialog1;
+};
+
+}  // namespace gradbin::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace gradbin::ui {
+
+// What the window asks of the user: file names, a yes/no question, and the
+// error box. Tests put a scripted stand-in in its place.
+class UserPrompts {
+ public:
+  virtual ~UserPrompts() = default;
+
+  // The chosen name, or nothing when the user cancels.
+  virtual std::optional<std::string> chooseOpenFile() = 0;
+  virtual std::optional<std::string> chooseSaveFile() = 0;
+  // Whether an existing file may be replaced.
+  virtual bool confirmReplace(const std::string& fileName) = 0;
+  // Shows a message that is ready for display.
+  virtual void showError(const std::string& text) = 0;
+};
+
+// The program's name, the title of its message boxes.
+inline constexpr const char* kProgramName = "gradbin";
+
+}  // namespace gradbin::ui

@@ -1,0 +1,73 @@
+#include "ui/error_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <new>
+#include <stdexcept>
+
+#include "platform/error.h"
+#include "ui/qt_user_prompts.h"
+#include "ui_test_support.h"
+
+namespace gradbin::ui {
+namespace {
+
+// Every message the user can meet, as the box shows it: a period is added
+// after a final letter or digit and nowhere else.
+TEST(ErrorDispatch, ShowsEachFailureAsItsMessage) {
+  const struct {
+    std::function<void()> failure;
+    std::string shown;
+  } cases[] = {
+      {[] { throw Error(ErrorKind::NotAnInteger, ""); }, "'' is not a valid integer value."},
+      {[] { throw Error(ErrorKind::NotAnInteger, "12a"); }, "'12a' is not a valid integer value."},
+      {[] { throw Error(ErrorKind::BitmapNotValid); }, "Bitmap image is not valid."},
+      {[] { throw Error(ErrorKind::CannotOpenFile, "/tmp/a.bmp"); }, "Cannot open file /tmp/a.bmp."},
+      {[] { throw Error(ErrorKind::CannotOpenFile, "/tmp/a1"); }, "Cannot open file /tmp/a1."},
+      {[] { throw Error(ErrorKind::CannotCreateFile, "/tmp/x/"); }, "Cannot create file /tmp/x/"},
+      {[] { throw Error(ErrorKind::UnknownExtension, ""); }, "Unknown picture file extension (.)"},
+      {[] { throw Error(ErrorKind::UnknownExtension, "png"); }, "Unknown picture file extension (.png)"},
+      {[] { throw std::bad_alloc(); }, "Out of memory."},
+      {[] { throw std::runtime_error("Stopped!"); }, "Stopped!"},
+      {[] { throw 42; }, "Unknown error."},
+  };
+  for (const auto& c : cases) {
+    test::FakePrompts prompts;
+    runCommand(prompts, c.failure);
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_EQ(prompts.errors[0], c.shown);
+  }
+}
+
+TEST(ErrorDispatch, CommandThatSucceedsShowsNothing) {
+  test::FakePrompts prompts;
+  bool ran = false;
+  runCommand(prompts, [&] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(prompts.errors.empty());
+}
+
+TEST(ErrorDispatch, MessageBoxHasErrorIconOkButtonAndProgramTitle) {
+  test::testApp();
+  QWidget window;
+  QtUserPrompts prompts(&window);
+  bool seen = false;
+  test::whileModal([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = true;
+    EXPECT_EQ(box->windowTitle(), "gradbin");
+    EXPECT_EQ(box->text(), "Bitmap image is not valid.");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    box->button(QMessageBox::Ok)->click();
+  });
+  prompts.showError("Bitmap image is not valid.");
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace gradbin::ui

@@ -1,0 +1,79 @@
+#include "ui_test_support.h"
+
+#include <unistd.h>
+
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+#include "platform/picture_file.h"
+
+namespace gradbin::ui::test {
+
+QApplication& testApp() {
+  static int argc = 1;
+  static char name[] = "test_ui";
+  static char* argv[] = {name, nullptr};
+  static QApplication application(argc, argv);
+  return application;
+}
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  dir_ = std::filesystem::temp_directory_path() /
+         ("gradbin_ui_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  std::filesystem::create_directories(dir_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+Bitmap makePicture(int width, int height, const ColorAt& colorAt) {
+  Bitmap picture(width, height, PixelFormat::Rgb24);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.setPixel(x, y, colorAt(x, y));
+  }
+  return picture;
+}
+
+std::string writePicture(const std::string& fileName, int width, int height, const ColorAt& colorAt) {
+  savePicture(makePicture(width, height, colorAt), fileName);
+  return fileName;
+}
+
+PackedColor patternColor(int x, int y) { return packColor(x * 37 + y, y * 53 + 7 * x, (x ^ y) * 11); }
+
+std::vector<PackedColor> gridColors(const WorkingImage& image) {
+  std::vector<PackedColor> colors;
+  for (int y = 0; y < image.ImageHeight; ++y) {
+    for (int x = 0; x < image.ImageWidth; ++x) {
+      const PixelRec& p = image.PixelGrid[y][x];
+      colors.push_back(packColor(p.R, p.G, p.B));
+    }
+  }
+  return colors;
+}
+
+Windows::Windows() : form4(&form1) {
+  auto fake = std::make_unique<FakePrompts>();
+  prompts = fake.get();
+  form1.attachWindows(&form3, &form4);
+  form1.setPrompts(std::move(fake));
+}
+
+QAction* menuAction(QMainWindow& window, const QString& caption) {
+  for (QAction* top : window.menuBar()->actions()) {
+    if (top->text() == caption) return top;
+    if (!top->menu()) continue;
+    for (QAction* item : top->menu()->actions()) {
+      if (item->text() == caption) return item;
+    }
+  }
+  return nullptr;
+}
+
+void whileModal(std::function<void()> act) { QTimer::singleShot(0, std::move(act)); }
+
+}  // namespace gradbin::ui::test

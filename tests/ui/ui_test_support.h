@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "ui/histogram_window.h"
+#include "ui/main_window.h"
+#include "ui/mask_dialog.h"
+#include "ui/user_prompts.h"
+
+namespace gradbin::ui::test {
+
+// One application for the whole test program.
+QApplication& testApp();
+
+// Gives scripted answers in place of the dialogs and records what the window
+// asked and showed.
+class FakePrompts : public UserPrompts {
+ public:
+  std::deque<std::optional<std::string>> openAnswers;
+  std::deque<std::optional<std::string>> saveAnswers;
+  bool replaceAnswer = false;
+  std::vector<std::string> replaceQuestions;
+  std::vector<std::string> errors;
+
+  std::optional<std::string> chooseOpenFile() override { return next(openAnswers); }
+  std::optional<std::string> chooseSaveFile() override { return next(saveAnswers); }
+  bool confirmReplace(const std::string& fileName) override {
+    replaceQuestions.push_back(fileName);
+    return replaceAnswer;
+  }
+  void showError(const std::string& text) override { errors.push_back(text); }
+
+ private:
+  static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// A folder of its own for each test, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+using ColorAt = std::function<PackedColor(int x, int y)>;
+
+// A 24-bit picture whose pixel (x, y) is colorAt(x, y).
+Bitmap makePicture(int width, int height, const ColorAt& colorAt);
+// Writes such a picture as a BMP file and returns its name.
+std::string writePicture(const std::string& fileName, int width, int height, const ColorAt& colorAt);
+// A colourful pattern in which neighbouring pixels differ.
+PackedColor patternColor(int x, int y);
+
+// The grid as packed colours, row by row.
+std::vector<PackedColor> gridColors(const WorkingImage& image);
+
+// The main window with its two secondary windows, as the program builds
+// them, with scripted prompts.
+struct Windows {
+  Windows();
+  QApplication& app = testApp();  // before any widget
+  TForm1 form1;
+  TForm3 form3;
+  TForm4 form4;
+  FakePrompts* prompts;
+};
+
+// The menu-bar action with this caption, looked up in the menus and on the bar.
+QAction* menuAction(QMainWindow& window, const QString& caption);
+
+// Runs `act` as soon as the modal dialog's own event loop is running.
+void whileModal(std::function<void()> act);
+
+}  // namespace gradbin::ui::test
