@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+// The threshold depends on NaN comparing false and on every rounding step
+// happening as written.
+#ifdef __FAST_MATH__
+#error "histogram.cpp must not be built with -ffast-math"
+#endif
+
 namespace gradbin {
 
 namespace {
