@@ -37,10 +37,10 @@ int main(int argc, char* argv[]) {
   gradbin::ui::TForm4 Form4(&Form1);
   Form1.attachWindows(&Form3, &Form4);
 
-  // A hidden option for the documentation: --screenshot OUT.png PICTURE.bmp
+  // A hidden option for the documentation: --screenshot OUT.png [PICTURE.bmp]
   const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 4 && arguments[1] == QLatin1String("--screenshot")) {
-    return gradbin::ui::saveScreenshot(Form1, Form3, arguments[3], arguments[2]);
+  if ((arguments.size() == 3 || arguments.size() == 4) && arguments[1] == QLatin1String("--screenshot")) {
+    return gradbin::ui::saveScreenshot(Form1, Form3, arguments.value(3), arguments[2]);
   }
 
   Form1.show();

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <cstdio>
 #include <iostream>
 
+#include "platform/picture_file.h"
 #include "ui/error_dispatch.h"
 #include "ui/histogram_window.h"
 #include "ui/main_window.h"
@@ -16,13 +18,38 @@ namespace {
 
 constexpr int kMargin = 12;
 const QColor kBackdrop(0x5A, 0x6E, 0x82);
+constexpr int kDemoWidth = 288;
+constexpr int kDemoHeight = 192;
+
+// A colour ramp with a dark disc on it: a picture whose histogram has shape.
+Bitmap demoPicture() {
+  Bitmap picture(kDemoWidth, kDemoHeight, PixelFormat::Rgb24);
+  const int cx = kDemoWidth * 2 / 3;
+  const int cy = kDemoHeight / 2;
+  const int r = kDemoHeight / 3;
+  for (int y = 0; y < kDemoHeight; ++y) {
+    for (int x = 0; x < kDemoWidth; ++x) {
+      const bool inDisc = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r;
+      const int red = inDisc ? 40 + x / 8 : x * 255 / (kDemoWidth - 1);
+      picture.setPixel(x, y, packColor(red, y * 255 / (kDemoHeight - 1), inDisc ? 60 : 160));
+    }
+  }
+  return picture;
+}
 
 }  // namespace
 
 int saveScreenshot(TForm1& form1, TForm3& form3, const QString& picture, const QString& output) {
   form1.show();
   try {
-    form1.openFile(picture.toStdString());
+    std::string fileName = picture.toStdString();
+    if (fileName.empty()) {
+      // Goes through a file like any picture the user opens.
+      fileName = output.toStdString() + ".demo.bmp";
+      savePicture(demoPicture(), fileName);
+    }
+    form1.openFile(fileName);
+    if (picture.isEmpty()) std::remove(fileName.c_str());
     form1.N5Click();
   } catch (...) {
     std::cerr << "gradbin: " << messageForCurrentException() << '\n';
