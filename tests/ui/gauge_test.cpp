@@ -15,7 +15,6 @@ constexpr int kHeight = 14;
 class GaugeTest : public ::testing::Test {
  protected:
   GaugeTest() {
-    test::testApp();
     QFont small = gauge.font();
     small.setPixelSize(9);
     gauge.setFont(small);
@@ -27,6 +26,7 @@ class GaugeTest : public ::testing::Test {
     return gauge.grab().toImage();
   }
 
+  QApplication& app = test::testApp();  // before any widget
   TCGauge gauge;
 };
 

@@ -1,5 +1,6 @@
 #include "ui_test_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QTimer>
@@ -10,12 +11,27 @@
 
 namespace gradbin::ui::test {
 
+namespace {
+
+std::unique_ptr<QApplication> application;
+
+// Ends the application after the last test, while Qt's own globals still
+// exist: destroying it among the exit handlers crashes.
+class ApplicationEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { application.reset(); }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+}  // namespace
+
 QApplication& testApp() {
   static int argc = 1;
   static char name[] = "test_ui";
   static char* argv[] = {name, nullptr};
-  static QApplication application(argc, argv);
-  return application;
+  if (!application) application = std::make_unique<QApplication>(argc, argv);
+  return *application;
 }
 
 TempDir::TempDir() {
