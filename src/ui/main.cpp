@@ -1,8 +1,12 @@
 #include <QApplication>
+#include <QMessageBox>
 #include <QStringList>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
+#include "platform/error.h"
+#include "ui/error_dispatch.h"
 #include "ui/histogram_window.h"
 #include "ui/main_window.h"
 #include "ui/mask_dialog.h"
@@ -12,6 +16,7 @@
 namespace {
 
 constexpr int kNoDisplayStatus = 2;
+constexpr int kStartUpFailedStatus = 1;
 
 bool isSet(const char* name) {
   const char* value = std::getenv(name);
@@ -21,17 +26,13 @@ bool isSet(const char* name) {
 // Without any way to a display Qt would abort; say how to start instead.
 bool displayReachable() { return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM"); }
 
-}  // namespace
+void showStartUpError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(gradbin::ui::kProgramName),
+                  QString::fromStdString(text), QMessageBox::Ok);
+  box.exec();
+}
 
-int main(int argc, char* argv[]) {
-  if (!displayReachable()) {
-    std::cerr << "gradbin needs a display. Start it on a desktop, or without one as:\n"
-                 "  xvfb-run scripts/run\n";
-    return kNoDisplayStatus;
-  }
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromLatin1(gradbin::ui::kProgramName));
-
+int runWindows() {
   gradbin::ui::TForm1 Form1;
   gradbin::ui::TForm3 Form3;
   gradbin::ui::TForm4 Form4(&Form1);
@@ -45,4 +46,22 @@ int main(int argc, char* argv[]) {
 
   Form1.show();
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (!displayReachable()) {
+    std::cerr << "gradbin needs a display. Start it on a desktop, or without one as:\n"
+                 "  xvfb-run scripts/run\n";
+    return kNoDisplayStatus;
+  }
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(gradbin::ui::kProgramName));
+  try {
+    return runWindows();
+  } catch (...) {
+    showStartUpError(gradbin::displayText(gradbin::ui::messageForCurrentException()));
+    return kStartUpFailedStatus;
+  }
 }

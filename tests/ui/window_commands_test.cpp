@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <fstream>
 
 #include "image/file_commands.h"
 #include "ops/histogram_plot.h"
@@ -169,6 +170,49 @@ TEST_F(WindowCommands, BadMaskFieldStoresNothingAndKeepsTheDialogOpen) {
   EXPECT_EQ(form1.Mask, (gradbin::Mask{3, 1, 1, 1, 2, 1, 1, 1, 1}));
   // The fields keep what was typed for the next run.
   EXPECT_EQ(form4.edits()[0]->text(), "3");
+}
+
+// Noise is seeded from the clock in whole seconds: the run matches one of the
+// seconds around it.
+TEST_F(WindowCommands, NoiseDrawsTheDotsOfTheCurrentSecond) {
+  const std::uint64_t before = secondsNow();
+  test::menuAction(form1, "Завади")->trigger();
+  const std::uint64_t after = secondsNow();
+  const auto result = test::gridColors(form1.Picture);
+  EXPECT_NE(result, original);
+  bool matched = false;
+  for (std::uint64_t seed = before; seed <= after && !matched; ++seed) {
+    WorkingImage expected = freshCopy();
+    Random random(seed);
+    Noise(expected, random);
+    matched = test::gridColors(expected) == result;
+  }
+  EXPECT_TRUE(matched);
+  expectViewShowsDisplayImage();
+}
+
+// A zero-length .bmp file opens as a 0 x 0 picture; nothing may trip over it.
+TEST(EmptyPicture, OpensAndEveryCommandRunsOnIt) {
+  test::Windows windows;
+  test::TempDir dir;
+  const auto empty = dir.path("empty.bmp");
+  std::ofstream{empty};
+  windows.prompts->openAnswers.push_back(empty);
+  windows.form1.Open2Click();
+  ASSERT_TRUE(windows.form1.Picture.isOpen());
+  EXPECT_EQ(windows.form1.Edit1->text(), "0");
+  EXPECT_EQ(windows.form1.Edit2->text(), "0");
+  EXPECT_EQ(windows.form1.centralWidget()->width(), 313);
+
+  windows.form1.Edit3->setText("100");
+  test::whileModal([&] { windows.form4.Button1->click(); });
+  for (const char* caption : {"Чорно-біле", "Бінаризація", "Гістограма", "Інвертувати", "Завади", "Логічний",
+                              "Математичний", "Медіанний", "Обновити"}) {
+    test::menuAction(windows.form1, QString::fromUtf8(caption))->trigger();
+  }
+  EXPECT_TRUE(windows.prompts->errors.empty());
+  EXPECT_EQ(windows.form1.Edit3->text(), "255");
+  EXPECT_TRUE(windows.form1.Image1->image().isNull());
 }
 
 class WithoutPicture : public ::testing::Test {
