@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/run.h"
+#include "cli/steps.h"
 #include "image/file_commands.h"
 #include "ops/commands.h"
 #include "platform/picture_file.h"
