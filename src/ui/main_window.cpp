@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -186,7 +187,10 @@ void TForm1::layOutForPicture() {
     CGauge1->resize(Panel1->width() - kGaugeInset, CGauge1->height());
   }
   centralWidget()->setFixedSize(clientWidth, std::max(kPanelGeometry.height(), kPictureTop + view.height()));
-  adjustSize();
+  // The window takes exactly the menu bar and the client area, smaller as well
+  // as larger than before.
+  layout()->activate();
+  setFixedSize(sizeHint());
 }
 
 void TForm1::showPictureSize() {

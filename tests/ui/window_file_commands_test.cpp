@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <filesystem>
@@ -37,6 +38,9 @@ class WindowFiles : public ::testing::Test {
     EXPECT_EQ(form1.centralWidget()->width(), clientWidth);
     EXPECT_EQ(form1.Panel1->width(), clientWidth - 2);
     EXPECT_EQ(form1.CGauge1->width(), clientWidth - 22);
+    // The window wraps the menu bar and the client area, growing and shrinking.
+    EXPECT_EQ(form1.size(),
+              QSize(clientWidth, form1.menuBar()->sizeHint().height() + form1.centralWidget()->height()));
   }
 
   test::Windows windows;
