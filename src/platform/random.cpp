@@ -35,14 +35,20 @@ std::uint64_t Random::next() noexcept {
 
 std::int32_t Random::random(std::int32_t m) noexcept {
   if (m <= 0) return 0;
-  // Draws from the top 32 bits; rejecting the incomplete last block of
-  // `range` values keeps every result equally likely.
-  const auto range = static_cast<std::uint64_t>(m);
-  const std::uint64_t bound = (std::uint64_t{1} << 32) / range * range;
-  while (true) {
-    const std::uint64_t draw = next() >> 32;
-    if (draw < bound) return static_cast<std::int32_t>(draw % range);
+  // Multiply-shift of a 32-bit draw (Lemire), rejecting the few draws that
+  // would favour some results: unbiased, with a division only on the rare
+  // path.
+  const auto range = static_cast<std::uint32_t>(m);
+  std::uint64_t product = (next() >> 32) * range;
+  auto low = static_cast<std::uint32_t>(product);
+  if (low < range) {
+    const std::uint32_t threshold = (0u - range) % range;
+    while (low < threshold) {
+      product = (next() >> 32) * range;
+      low = static_cast<std::uint32_t>(product);
+    }
   }
+  return static_cast<std::int32_t>(product >> 32);
 }
 
 std::uint64_t secondsNow() noexcept { return static_cast<std::uint64_t>(std::time(nullptr)); }
