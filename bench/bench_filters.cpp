@@ -2,6 +2,7 @@
 // with its transfers, next to its pass alone and a memcpy of the grid.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,22 @@ void BM_GridMemcpy(benchmark::State& state) {
   }
 }
 
+// The transfers the commands end with, for reference.
+void BM_TransferLoad(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::TransferGrid(image, gradbin::GridDirection::Load);
+}
+
+void BM_TransferStore(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::TransferGrid(image, gradbin::GridDirection::Store);
+}
+
+void BM_CopyToDisplay(benchmark::State& state) {
+  gradbin::WorkingImage& image = openedPicture();
+  for (auto _ : state) gradbin::CopyImage(image, gradbin::CopyDirection::ToDisplay);
+}
+
 void BM_Logical(benchmark::State& state) {
   gradbin::WorkingImage& image = openedPicture();
   for (auto _ : state) gradbin::Logical(image, kCountRows);
@@ -86,14 +103,21 @@ void BM_MedianPass(benchmark::State& state) {
   for (auto _ : state) gradbin::applyMedianFilter(image.PixelGrid, kCountRows);
 }
 
+// The machine is shared with builds: the fastest run shows the code's own
+// speed best, next to the median.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
 }  // namespace
 
-BENCHMARK(BM_GridMemcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Logical)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogicalPass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mathematical)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MathematicalPass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MedianFilter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MedianPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridMemcpy)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_TransferLoad)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_TransferStore)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_CopyToDisplay)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Logical)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_LogicalPass)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Mathematical)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_MathematicalPass)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_MedianFilter)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_MedianPass)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 BENCHMARK_MAIN();

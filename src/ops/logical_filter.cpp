@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "ops/rgb24_rows.h"
+
 namespace gradbin {
 
 namespace {
@@ -32,12 +34,7 @@ void decideRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict
 void writeRow(Bitmap& work, int y, const std::uint8_t* __restrict level, int width) {
   switch (work.format()) {
     case PixelFormat::Rgb24: {
-      std::uint8_t* __restrict out = work.mutableRow(y);
-      for (int x = 1; x < width - 1; ++x) {
-        out[3 * x] = level[x];
-        out[3 * x + 1] = level[x];
-        out[3 * x + 2] = level[x];
-      }
+      writeGreyToBgr24(work.mutableRow(y), level, 1, width - 1);
       return;
     }
     case PixelFormat::Rgb32: {
@@ -72,7 +69,8 @@ void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& p
 
   // Set-flags of the rows above, at and below the current one, rotated as the
   // pass moves down so that each grid row is scanned once.
-  std::vector<std::uint8_t> buffers(4 * std::size_t(width));
+  // The room after the last buffer is for the row writer's 16-byte reads.
+  std::vector<std::uint8_t> buffers(4 * std::size_t(width) + 16);
   std::uint8_t* up = buffers.data();
   std::uint8_t* mid = up + width;
   std::uint8_t* down = mid + width;

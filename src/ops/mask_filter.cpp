@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ops/flat_rows.h"
+#include "ops/rgb24_rows.h"
 
 namespace gradbin {
 
@@ -42,12 +43,7 @@ struct UnsignedMask {
 void writeRow(Bitmap& work, int y, const std::uint8_t* __restrict levels, int width) {
   switch (work.format()) {
     case PixelFormat::Rgb24: {
-      std::uint8_t* __restrict out = work.mutableRow(y);
-      for (int x = 1; x < width - 1; ++x) {
-        out[3 * x] = levels[3 * x + 2];
-        out[3 * x + 1] = levels[3 * x + 1];
-        out[3 * x + 2] = levels[3 * x];
-      }
+      writeRgbToBgr24(work.mutableRow(y), levels, 1, width - 1);
       return;
     }
     case PixelFormat::Rgb32: {
@@ -104,7 +100,8 @@ void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mas
   for (int k = 0; k < 9; ++k) weights.w[k] = static_cast<std::uint32_t>(mask[k]);
   const UnsignedDivisor divisor(static_cast<std::uint32_t>(maskDivisor(mask)));
   const int count = kChannels * width;
-  std::vector<std::uint8_t> levels(static_cast<std::size_t>(count));
+  // The room after the end is for the row writer's 16-byte reads.
+  std::vector<std::uint8_t> levels(static_cast<std::size_t>(count) + 16);
 
   for (int i = 1; i < height - 1; ++i) {
     filterRow(channels(grid[i - 1]), channels(grid[i]), channels(grid[i + 1]), count, weights, divisor,

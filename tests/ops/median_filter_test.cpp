@@ -110,15 +110,19 @@ TEST(MedianFilter, MatchesTheExchangeSortOnRandomGrids) {
   struct Range {
     std::string name;
     std::vector<std::int32_t> values;  // empty: any 32-bit value
+    int rowsBeyondEvery = 0;           // every n-th row gets one level outside 0..255
   };
   std::vector<std::int32_t> every(256);
   for (int v = 0; v < 256; ++v) every[v] = v;
   const std::vector<Range> ranges = {
-      {"0..255", every}, {"0 and 255", {0, 255}}, {"0..2", {0, 1, 2}}, {"one level", {7}}, {"any int32", {}}};
+      {"0..255", every},   {"0 and 255", {0, 255}},
+      {"0..2", {0, 1, 2}}, {"one level", {7}},
+      {"any int32", {}},   {"0..255 with a level beyond in every third row", every, 3},
+  };
   Random random(42);
   for (const Range& range : ranges)
-    for (const auto& [width, height] :
-         {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 8}, std::pair{41, 19}}) {
+    for (const auto& [width, height] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 8}, std::pair{7, 4},
+                                        std::pair{8, 4}, std::pair{9, 3}, std::pair{41, 19}}) {
       PixelGrid grid(width, height);
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -129,6 +133,9 @@ TEST(MedianFilter, MatchesTheExchangeSortOnRandomGrids) {
           };
           grid[y][x] = PixelRec{draw(), draw(), draw()};
         }
+      for (int y = 0; range.rowsBeyondEvery > 0 && y < height; y += range.rowsBeyondEvery) {
+        grid[y][random.random(width)].G = 256 + y;
+      }
       PixelGrid expected = copyOf(grid);
       referenceMedian(expected);
       applyMedianFilter(grid, {});
