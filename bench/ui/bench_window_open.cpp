@@ -56,6 +56,17 @@ void BM_ConvertOnly(benchmark::State& state) {
   }
 }
 
+// What every command pays to show its result: the image on screen is reused.
+void BM_ConvertIntoShownImage(benchmark::State& state) {
+  gradbin::WorkingImage image;
+  gradbin::openPicture(image, pictureFile());
+  QImage shown = gradbin::ui::toQImage(image.DisplayImage);
+  for (auto _ : state) {
+    gradbin::ui::convertInto(image.DisplayImage, shown);
+    benchmark::DoNotOptimize(shown.constBits());
+  }
+}
+
 void BM_WindowOpenFile(benchmark::State& state) {
   const std::string& fileName = pictureFile();
   gradbin::ui::TForm1 window;
@@ -68,6 +79,11 @@ BENCHMARK(BM_OpenAndConvert)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 BENCHMARK(BM_ConvertOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_ConvertIntoShownImage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)

@@ -4,7 +4,6 @@
 #include <QStyle>
 
 #include "ops/histogram_plot.h"
-#include "ui/image_conversion.h"
 #include "ui/image_view.h"
 
 namespace gradbin::ui {
@@ -44,7 +43,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), plot_(whitePlot()
   showPlot();
 }
 
-void TForm3::showPlot() { Image1->setImage(toQImage(plot_)); }
+void TForm3::showPlot() { Image1->showBitmap(plot_); }
 
 void TForm3::BitBtn1Click() { hide(); }
 

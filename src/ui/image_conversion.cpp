@@ -6,29 +6,26 @@ namespace gradbin::ui {
 
 namespace {
 
-// The bitmap's rows are top-down like a QImage's, but padded differently, so
-// rows are copied one by one.
-QImage copyRows(const Bitmap& bitmap, QImage::Format format, std::size_t rowBytes) {
-  QImage image(bitmap.width(), bitmap.height(), format);
-  if (image.isNull()) return image;
-  for (int y = 0; y < bitmap.height(); ++y) std::memcpy(image.scanLine(y), bitmap.row(y), rowBytes);
-  return image;
+QImage::Format screenFormatOf(const Bitmap& bitmap) {
+  return bitmap.format() == PixelFormat::Rgb24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
 }
 
-QImage fromRgb32(const Bitmap& bitmap) {
-  QImage image = copyRows(bitmap, QImage::Format_RGB32, std::size_t(bitmap.width()) * 4);
-  if (image.isNull()) return image;
+// The bitmap's rows are top-down like a QImage's, but padded differently, so
+// rows are copied one by one.
+void copyRows(const Bitmap& bitmap, QImage& image, std::size_t rowBytes) {
+  for (int y = 0; y < bitmap.height(); ++y) std::memcpy(image.scanLine(y), bitmap.row(y), rowBytes);
+}
+
+void copyRgb32(const Bitmap& bitmap, QImage& image) {
+  copyRows(bitmap, image, std::size_t(bitmap.width()) * 4);
   // The bitmap's fourth byte is unused (zero); Format_RGB32 wants it 0xFF.
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
   }
-  return image;
 }
 
-QImage fromAnyFormat(const Bitmap& bitmap) {
-  QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB32);
-  if (image.isNull()) return image;
+void copyAnyFormat(const Bitmap& bitmap, QImage& image) {
   for (int y = 0; y < bitmap.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < bitmap.width(); ++x) {
@@ -36,21 +33,37 @@ QImage fromAnyFormat(const Bitmap& bitmap) {
       line[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
     }
   }
-  return image;
 }
 
 }  // namespace
 
-QImage toQImage(const Bitmap& bitmap) {
-  if (bitmap.empty()) return QImage();
+void convertInto(const Bitmap& bitmap, QImage& image) {
+  if (bitmap.empty()) {
+    image = QImage();
+    return;
+  }
+  const QImage::Format format = screenFormatOf(bitmap);
+  if (image.size() != QSize(bitmap.width(), bitmap.height()) || image.format() != format) {
+    image = QImage(bitmap.width(), bitmap.height(), format);
+    if (image.isNull()) return;
+  }
   switch (bitmap.format()) {
     case PixelFormat::Rgb24:
-      return copyRows(bitmap, QImage::Format_BGR888, std::size_t(bitmap.width()) * 3);
+      copyRows(bitmap, image, std::size_t(bitmap.width()) * 3);
+      return;
     case PixelFormat::Rgb32:
-      return fromRgb32(bitmap);
+      copyRgb32(bitmap, image);
+      return;
     default:
-      return fromAnyFormat(bitmap);
+      copyAnyFormat(bitmap, image);
+      return;
   }
+}
+
+QImage toQImage(const Bitmap& bitmap) {
+  QImage image;
+  convertInto(bitmap, image);
+  return image;
 }
 
 }  // namespace gradbin::ui

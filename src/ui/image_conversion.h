@@ -10,4 +10,8 @@ namespace gradbin::ui {
 // 32-bit pictures copy whole rows; other formats go pixel by pixel.
 QImage toQImage(const Bitmap& bitmap);
 
+// The same into `image`, reusing its memory when it already has the size and
+// format the bitmap needs: fresh memory costs more than the copy itself.
+void convertInto(const Bitmap& bitmap, QImage& image);
+
 }  // namespace gradbin::ui

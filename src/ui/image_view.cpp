@@ -4,12 +4,19 @@
 #include <QPainter>
 #include <utility>
 
+#include "ui/image_conversion.h"
+
 namespace gradbin::ui {
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 
 void ImageView::setImage(QImage image) {
   image_ = std::move(image);
+  update();
+}
+
+void ImageView::showBitmap(const Bitmap& bitmap) {
+  convertInto(bitmap, image_);
   update();
 }
 

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "platform/bitmap.h"
+
 namespace gradbin::ui {
 
 // Shows a picture at 1:1 from its top-left corner; the rest of the widget
@@ -15,6 +17,8 @@ class ImageView : public QWidget {
 
   const QImage& image() const noexcept { return image_; }
   void setImage(QImage image);
+  // Converts `bitmap` into the shown image, reusing its memory where it can.
+  void showBitmap(const Bitmap& bitmap);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -11,7 +11,6 @@
 #include "platform/random.h"
 #include "ui/gauge.h"
 #include "ui/histogram_window.h"
-#include "ui/image_conversion.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/mask_dialog.h"
@@ -22,7 +21,7 @@ ProgressFn TForm1::gaugeProgress() {
   return [gauge = CGauge1](int percent) { gauge->setProgress(percent); };
 }
 
-void TForm1::showPicture() { Image1->setImage(toQImage(Picture.DisplayImage)); }
+void TForm1::showPicture() { Image1->showBitmap(Picture.DisplayImage); }
 
 void TForm1::openFile(const std::string& fileName) {
   if (fileName.empty()) return;

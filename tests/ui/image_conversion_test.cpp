@@ -44,7 +44,33 @@ TEST(ImageConversion, EveryFormatShowsTheBitmapsColours) {
   }
 }
 
-TEST(ImageConversion, EmptyBitmapGivesNullImage) { EXPECT_TRUE(toQImage(Bitmap()).isNull()); }
+TEST(ImageConversion, EmptyBitmapGivesNullImage) {
+  EXPECT_TRUE(toQImage(Bitmap()).isNull());
+  QImage shown = toQImage(test::makePicture(3, 3, test::patternColor));
+  convertInto(Bitmap(), shown);
+  EXPECT_TRUE(shown.isNull());
+}
+
+// Converting into the image already shown reuses its memory, but never
+// changes a copy that someone else still holds.
+TEST(ImageConversion, ConvertIntoReusesTheImageButNotItsCopies) {
+  const Bitmap first = test::makePicture(9, 4, test::patternColor);
+  const Bitmap second = test::makePicture(9, 4, [](int x, int y) { return test::patternColor(y, x); });
+  QImage shown = toQImage(first);
+  const uchar* memory = shown.constBits();
+
+  convertInto(second, shown);
+  EXPECT_EQ(shown.constBits(), memory);
+  EXPECT_EQ(shown, toQImage(second));
+
+  const QImage held = shown;
+  convertInto(first, shown);
+  EXPECT_EQ(held, toQImage(second));
+  EXPECT_EQ(shown, toQImage(first));
+
+  convertInto(test::makePicture(5, 6, test::patternColor), shown);
+  EXPECT_EQ(shown.size(), QSize(5, 6));
+}
 
 }  // namespace
 }  // namespace gradbin::ui
