@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <fstream>
 
 #include "image/file_commands.h"
@@ -59,6 +60,31 @@ TEST_F(WindowCommands, BlackAndWhiteThroughTheMenuBar) {
   EXPECT_EQ(form1.CGauge1->progress(), 100);
   expectViewShowsDisplayImage();
   EXPECT_TRUE(prompts.errors.empty());
+}
+
+// The event loop does not run during a command, so the gauge must paint
+// itself as the command reports its rows.
+TEST_F(WindowCommands, GaugeMovesWhileACommandRuns) {
+  form1.show();
+  QApplication::processEvents();
+  std::vector<int> painted;
+  struct PaintRecorder : QObject {
+    TCGauge* gauge;
+    std::vector<int>* painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted->push_back(gauge->progress());
+      return false;
+    }
+  } recorder;
+  recorder.gauge = form1.CGauge1;
+  recorder.painted = &painted;
+  form1.CGauge1->setProgress(0);
+  form1.CGauge1->installEventFilter(&recorder);
+
+  form1.Loadmap1Click();
+  ASSERT_GE(painted.size(), 5u);
+  EXPECT_TRUE(std::is_sorted(painted.begin(), painted.end()));
+  EXPECT_EQ(painted.back(), 100);
 }
 
 TEST_F(WindowCommands, EachFilterMatchesItsOperation) {
