@@ -1,5 +1,6 @@
 #include "ops/mask_filter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ops/flat_rows.h"
@@ -9,33 +10,108 @@ namespace gradbin {
 
 namespace {
 
-// The weights as unsigned numbers: products and sums then wrap modulo 2^32,
-// which is signed 32-bit wrap-around without undefined behaviour.
-struct UnsignedMask {
-  std::uint32_t w[9];
+// The mask rewritten to need fewer multiplications: with `base` the weight
+// that occurs most often, s = base * (sum of all nine values) + the sum over
+// the other positions of (weight - base) * value. All of it is unsigned, so
+// products and sums wrap modulo 2^32 exactly as the signed 32-bit sum does,
+// without undefined behaviour. The default mask needs two multiplications
+// instead of nine.
+struct SplitMask {
+  std::uint32_t base = 0;
+  int termCount = 0;
+  int position[9] = {};  // 0..8: NW, N, NE, W, pixel, E, SW, S, SE
+  std::uint32_t weight[9] = {};
 };
 
-// The output levels of one row, in the grid's channel order (R, G, B per
-// pixel), for the interior columns. `up`, `mid` and `down` are the rows as
-// flat channel arrays of `count` = 3 * width values.
-[[gnu::target_clones("avx2", "default")]] void filterRow(const std::int32_t* __restrict up,
-                                                         const std::int32_t* __restrict mid,
-                                                         const std::int32_t* __restrict down, int count,
-                                                         UnsignedMask mask, UnsignedDivisor divisor,
-                                                         std::uint8_t* __restrict levels) {
-  const std::uint32_t w0 = mask.w[0], w1 = mask.w[1], w2 = mask.w[2], w3 = mask.w[3], w4 = mask.w[4],
-                      w5 = mask.w[5], w6 = mask.w[6], w7 = mask.w[7], w8 = mask.w[8];
+SplitMask splitMask(const MaskWeights& mask) {
+  SplitMask split;
+  int bestCount = 0;
+  for (const std::int32_t candidate : mask) {
+    const auto count = std::count(mask.begin(), mask.end(), candidate);
+    if (count > bestCount) {
+      bestCount = static_cast<int>(count);
+      split.base = static_cast<std::uint32_t>(candidate);
+    }
+  }
+  for (int k = 0; k < 9; ++k) {
+    const std::uint32_t rest = static_cast<std::uint32_t>(mask[k]) - split.base;
+    if (rest == 0) continue;
+    split.position[split.termCount] = k;
+    split.weight[split.termCount] = rest;
+    ++split.termCount;
+  }
+  return split;
+}
+
+// One row with `kTerms` weighted positions besides the base term (which
+// `kWithBase` leaves out when the base weight is 0). `rows` holds the rows
+// above, at and below as flat channel arrays of `count` = 3 * width values;
+// the levels come out in the grid's channel order for the interior columns.
+template <int kTerms, bool kWithBase>
+[[gnu::always_inline]] inline void filterRowOf(const std::int32_t* const rows[3], int count,
+                                               const SplitMask& mask, UnsignedDivisor divisor,
+                                               std::uint8_t* __restrict levels) {
+  const std::int32_t* __restrict up = rows[0];
+  const std::int32_t* __restrict mid = rows[1];
+  const std::int32_t* __restrict down = rows[2];
+  const std::int32_t* term[kTerms > 0 ? kTerms : 1];
+  std::uint32_t weight[kTerms > 0 ? kTerms : 1];
+  for (int e = 0; e < kTerms; ++e) {
+    term[e] = rows[mask.position[e] / 3] + (mask.position[e] % 3 - 1) * kChannels;
+    weight[e] = mask.weight[e];
+  }
+  const std::uint32_t base = mask.base;
   const std::uint64_t multiplier = divisor.multiplier;
   const int shift = divisor.shift;
   constexpr int kLeft = -kChannels, kRight = kChannels;
   for (int x = kChannels; x < count - kChannels; ++x) {
-    const std::uint32_t s = w0 * std::uint32_t(up[x + kLeft]) + w1 * std::uint32_t(up[x]) +
-                            w2 * std::uint32_t(up[x + kRight]) + w3 * std::uint32_t(mid[x + kLeft]) +
-                            w4 * std::uint32_t(mid[x]) + w5 * std::uint32_t(mid[x + kRight]) +
-                            w6 * std::uint32_t(down[x + kLeft]) + w7 * std::uint32_t(down[x]) +
-                            w8 * std::uint32_t(down[x + kRight]);
+    std::uint32_t s = 0;
+    if constexpr (kWithBase) {
+      const std::uint32_t all =
+          std::uint32_t(up[x + kLeft]) + std::uint32_t(up[x]) + std::uint32_t(up[x + kRight]) +
+          std::uint32_t(mid[x + kLeft]) + std::uint32_t(mid[x]) + std::uint32_t(mid[x + kRight]) +
+          std::uint32_t(down[x + kLeft]) + std::uint32_t(down[x]) + std::uint32_t(down[x + kRight]);
+      s = base * all;
+    }
+    for (int e = 0; e < kTerms; ++e) s += weight[e] * std::uint32_t(term[e][x]);
     const std::uint32_t positive = static_cast<std::int32_t>(s) < 0 ? 0u : s;
     levels[x] = static_cast<std::uint8_t>((positive * multiplier) >> shift);
+  }
+}
+
+template <int kTerms>
+[[gnu::always_inline]] inline void filterRowWith(const std::int32_t* const rows[3], int count,
+                                                 const SplitMask& mask, UnsignedDivisor divisor,
+                                                 std::uint8_t* levels) {
+  if (mask.base != 0) {
+    filterRowOf<kTerms, true>(rows, count, mask, divisor, levels);
+  } else {
+    filterRowOf<kTerms, false>(rows, count, mask, divisor, levels);
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void filterRow(const std::int32_t* const rows[3], int count,
+                                                         const SplitMask& mask, UnsignedDivisor divisor,
+                                                         std::uint8_t* levels) {
+  switch (mask.termCount) {
+    case 0:
+      return filterRowWith<0>(rows, count, mask, divisor, levels);
+    case 1:
+      return filterRowWith<1>(rows, count, mask, divisor, levels);
+    case 2:
+      return filterRowWith<2>(rows, count, mask, divisor, levels);
+    case 3:
+      return filterRowWith<3>(rows, count, mask, divisor, levels);
+    case 4:
+      return filterRowWith<4>(rows, count, mask, divisor, levels);
+    case 5:
+      return filterRowWith<5>(rows, count, mask, divisor, levels);
+    case 6:
+      return filterRowWith<6>(rows, count, mask, divisor, levels);
+    case 7:
+      return filterRowWith<7>(rows, count, mask, divisor, levels);
+    default:
+      return filterRowWith<8>(rows, count, mask, divisor, levels);
   }
 }
 
@@ -96,16 +172,15 @@ void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mas
     return;
   }
 
-  UnsignedMask weights{};
-  for (int k = 0; k < 9; ++k) weights.w[k] = static_cast<std::uint32_t>(mask[k]);
+  const SplitMask split = splitMask(mask);
   const UnsignedDivisor divisor(static_cast<std::uint32_t>(maskDivisor(mask)));
   const int count = kChannels * width;
   // The room after the end is for the row writer's 16-byte reads.
   std::vector<std::uint8_t> levels(static_cast<std::size_t>(count) + 16);
 
   for (int i = 1; i < height - 1; ++i) {
-    filterRow(channels(grid[i - 1]), channels(grid[i]), channels(grid[i + 1]), count, weights, divisor,
-              levels.data());
+    const std::int32_t* const rows[3] = {channels(grid[i - 1]), channels(grid[i]), channels(grid[i + 1])};
+    filterRow(rows, count, split, divisor, levels.data());
     writeRow(work, i, levels.data(), width);
     if (progress) progress(interiorProgress(i, width - 2, width, height));
     // Later rows read grid rows i and below only.
