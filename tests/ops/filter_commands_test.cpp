@@ -10,7 +10,7 @@
 namespace gradbin {
 namespace {
 
-using filter_test::openPicture;
+using test::makeWorkingImage;
 
 struct FilterCommand {
   std::string name;
@@ -30,7 +30,7 @@ TEST(FilterCommands, DoNothingWithoutAPicture) {
   Random random(1);
   const Bitmap picture = filter_test::randomPicture(6, 5, random, filter_test::allLevels());
   for (const FilterCommand& command : filterCommands()) {
-    WorkingImage image = openPicture(picture);
+    WorkingImage image = makeWorkingImage(picture);
     image.CurrentFile.clear();
     image.PixelGrid[2][2] = PixelRec{1, 2, 3};  // grid and images disagree: no transfer may run
     std::vector<int> reported;
@@ -49,7 +49,7 @@ TEST(FilterCommands, ReportInteriorProgress) {
   for (const auto& [width, height] : {std::pair{7, 5}, std::pair{3, 3}, std::pair{2, 6}}) {
     const Bitmap picture = filter_test::randomPicture(width, height, random, {0, 255});
     for (const FilterCommand& command : filterCommands()) {
-      WorkingImage image = openPicture(picture);
+      WorkingImage image = makeWorkingImage(picture);
       std::vector<int> reported;
       command.run(image, [&](int percent) { reported.push_back(percent); });
       if (width <= 2 || height <= 2) {

@@ -5,26 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/progress.h"
 #include "image/working_image.h"
+#include "ops_test_support.h"
 #include "platform/bitmap.h"
 #include "platform/random.h"
 
+// Pictures and checks for the filter tests; opening a picture by hand is
+// test::makeWorkingImage.
 namespace gradbin::filter_test {
-
-// A picture opened by hand: file name, size, work and display images, and
-// the grid loaded from the work image.
-inline WorkingImage openPicture(const Bitmap& picture) {
-  WorkingImage image;
-  image.CurrentFile = "test.bmp";
-  image.ImageWidth = picture.width();
-  image.ImageHeight = picture.height();
-  image.PixelGrid = PixelGrid(picture.width(), picture.height());
-  image.WorkImage = picture;
-  image.DisplayImage = picture;
-  TransferGrid(image, GridDirection::Load);
-  return image;
-}
 
 // A true-colour picture from rows of packed colours, top row first.
 inline Bitmap pictureOf(const std::vector<std::vector<PackedColor>>& rows,

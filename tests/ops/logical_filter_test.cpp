@@ -10,8 +10,8 @@ namespace gradbin {
 namespace {
 
 using filter_test::grey;
-using filter_test::openPicture;
 using filter_test::pictureOf;
+using test::makeWorkingImage;
 
 constexpr PackedColor kWhite = 0xFFFFFF;
 constexpr PackedColor kBlack = 0;
@@ -65,7 +65,7 @@ TEST(LogicalFilter, DecidesTheCentreFromFacingPairs) {
       {"all set but the centre", {"xxx", "x.x", "xxx"}, kWhite},
   };
   for (const NeighbourhoodCase& c : cases) {
-    WorkingImage image = openPicture(pictureFromSketch(c.rows));
+    WorkingImage image = makeWorkingImage(pictureFromSketch(c.rows));
     Logical(image, {});
     EXPECT_EQ(image.WorkImage.pixel(1, 1), c.expected) << c.name;
     filter_test::expectCopiesAgree(image);
@@ -79,7 +79,7 @@ TEST(LogicalFilter, LooksAtTheRedChannelOnly) {
   for (const auto& [rows, expected] : {std::pair{&notSetRows, kBlack}, std::pair{&setRows, kWhite}}) {
     std::vector<std::vector<PackedColor>> colours;
     for (const auto& row : *rows) colours.emplace_back(std::begin(row), std::end(row));
-    WorkingImage image = openPicture(pictureOf(colours));
+    WorkingImage image = makeWorkingImage(pictureOf(colours));
     Logical(image, {});
     EXPECT_EQ(image.WorkImage.pixel(1, 1), expected);
     EXPECT_EQ(image.WorkImage.pixel(1, 0), colours[0][1]) << "the frame keeps its colours";
@@ -89,7 +89,7 @@ TEST(LogicalFilter, LooksAtTheRedChannelOnly) {
 TEST(LogicalFilter, UniformPicturesStayAsTheyAre) {
   for (const PackedColor colour : {kBlack, kWhite}) {
     const Bitmap uniform = pictureOf(std::vector(6, std::vector<PackedColor>(9, colour)));
-    WorkingImage image = openPicture(uniform);
+    WorkingImage image = makeWorkingImage(uniform);
     Logical(image, {});
     filter_test::expectSamePicture(image.DisplayImage, uniform);
     filter_test::expectCopiesAgree(image);
@@ -109,7 +109,7 @@ TEST(LogicalFilter, MatchesTheRuleOnRandomPicturesInEveryFormat) {
                      format == PixelFormat::Indexed8 ? greys : std::vector<PackedColor>{});
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) picture.setPixel(x, y, colour.pixel(x, y));
-      WorkingImage image = openPicture(picture);
+      WorkingImage image = makeWorkingImage(picture);
       Logical(image, {});
       filter_test::expectSamePicture(image.DisplayImage, referenceLogical(picture));
       filter_test::expectCopiesAgree(image);

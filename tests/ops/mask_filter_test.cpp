@@ -14,8 +14,8 @@ namespace gradbin {
 namespace {
 
 using filter_test::grey;
-using filter_test::openPicture;
 using filter_test::pictureOf;
+using test::makeWorkingImage;
 
 constexpr Mask kDefaultMask = {1, 1, 1, 1, 2, 1, 1, 1, 1};
 constexpr Mask kLaplace = {0, -1, 0, -1, 4, -1, 0, -1, 0};
@@ -101,7 +101,7 @@ TEST(MaskFilter, HandWorkedCentres) {
   for (const Case& c : cases) {
     std::vector rows(3, std::vector<PackedColor>(3, grey(c.surround)));
     rows[1][1] = grey(c.centre);
-    WorkingImage image = openPicture(pictureOf(rows));
+    WorkingImage image = makeWorkingImage(pictureOf(rows));
     Mathematical(image, c.mask, {});
     EXPECT_EQ(image.WorkImage.pixel(1, 1), grey(c.expected)) << c.name;
     EXPECT_EQ(image.WorkImage.pixel(0, 0), grey(c.surround)) << c.name << ": the frame keeps its colours";
@@ -131,7 +131,7 @@ TEST(MaskFilter, MatchesTheWrappingArithmeticOnRandomPictures) {
   Random random(23);
   const Bitmap picture = filter_test::randomPicture(29, 17, random, filter_test::allLevels());
   for (const Mask& mask : masks) {
-    WorkingImage image = openPicture(picture);
+    WorkingImage image = makeWorkingImage(picture);
     Mathematical(image, mask, {});
     filter_test::expectSamePicture(image.DisplayImage, referenceMask(picture, mask));
     filter_test::expectCopiesAgree(image);
@@ -147,7 +147,7 @@ TEST(MaskFilter, IndexedWorkImageGetsTheNearestColour) {
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 9; ++x) picture.setPixel(x, y, grey(redOf(colour.pixel(x, y))));
 
-  WorkingImage image = openPicture(picture);
+  WorkingImage image = makeWorkingImage(picture);
   Mathematical(image, kDefaultMask, {});
   const Bitmap exact = referenceMask(picture, kDefaultMask);
   for (int y = 0; y < 7; ++y)

@@ -14,8 +14,8 @@ namespace gradbin {
 namespace {
 
 using filter_test::grey;
-using filter_test::openPicture;
 using filter_test::pictureOf;
+using test::makeWorkingImage;
 
 // The filter as described: in raster order, the nine records copied, each
 // channel put in order with the exchange sort, the fifth taken.
@@ -71,7 +71,7 @@ TEST(MedianFilter, SinglePixelNeighbourhoods) {
     rows[1][1] = c.centre;
     const std::pair<int, int> order[8] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
     for (int k = 0; k < c.surroundingRed10; ++k) rows[order[k].second][order[k].first] = red10;
-    WorkingImage image = openPicture(pictureOf(rows));
+    WorkingImage image = makeWorkingImage(pictureOf(rows));
     MedianFilter(image, {});
     EXPECT_EQ(image.DisplayImage.pixel(1, 1), c.expected) << c.name;
     filter_test::expectCopiesAgree(image);
@@ -85,7 +85,7 @@ TEST(MedianFilter, UsesTheAlreadyFilteredNeighbours) {
     rows.emplace_back();
     for (int level : row) rows.back().push_back(grey(level));
   }
-  WorkingImage image = openPicture(pictureOf(rows));
+  WorkingImage image = makeWorkingImage(pictureOf(rows));
   MedianFilter(image, {});
   const int expected[4] = {255, 255, 255, 0};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(image.DisplayImage.pixel(x, 1), grey(expected[x])) << "column " << x;
@@ -97,7 +97,7 @@ TEST(MedianFilter, PicturesWithoutInteriorStayAsTheyAre) {
   for (const auto& [width, height] :
        {std::pair{1, 1}, std::pair{2, 2}, std::pair{2, 9}, std::pair{9, 2}, std::pair{1, 5}}) {
     const Bitmap picture = filter_test::randomPicture(width, height, random, filter_test::allLevels());
-    WorkingImage image = openPicture(picture);
+    WorkingImage image = makeWorkingImage(picture);
     MedianFilter(image, {});
     filter_test::expectSamePicture(image.DisplayImage, picture);
     filter_test::expectCopiesAgree(image);
