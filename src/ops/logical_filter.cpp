@@ -82,7 +82,8 @@ void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& p
     markSet(grid[i + 1], width, down);
     decideRow(up, mid, down, width, level);
     writeRow(work, i, level, width);
-    // The set-flags of rows up to i + 1 are taken: those grid rows are free.
+    // Grid rows up to i + 1 are read into set-flags, and row i of the work
+    // image is written.
     if (i == 1) done(0);
     done(i);
     if (progress) progress(interiorProgress(i, width - 2, width, height));
