@@ -12,6 +12,7 @@ namespace gradbin::cli {
 namespace {
 
 constexpr const char* kProgram = "gradbin-cli";
+constexpr std::size_t kHelpColumn = 20;
 constexpr const char* kUsage = "usage: gradbin-cli [--seed N] INPUT [STEP...] [-o OUTPUT]";
 
 void printHelp(std::ostream& out) {
@@ -20,9 +21,10 @@ void printHelp(std::ostream& out) {
       << "result as a bitmap to OUTPUT. -o may be left out when no step changes the picture.\n\n"
       << "Steps:\n";
   for (const StepInfo& info : stepTable()) {
-    std::string head = std::string(info.name);
-    if (!info.argument.empty()) head += " " + std::string(info.argument);
-    out << "  " << head << std::string(head.size() < 20 ? 20 - head.size() : 1, ' ') << info.summary << "\n";
+    const std::size_t width = info.name.size() + (info.argument.empty() ? 0 : info.argument.size() + 1);
+    out << "  " << info.name;
+    if (!info.argument.empty()) out << ' ' << info.argument;
+    out << std::string(width < kHelpColumn ? kHelpColumn - width : 1, ' ') << info.summary << '\n';
   }
   out << "\nOptions:\n"
       << "  --seed N            seed the noise step with N instead of the clock\n"
