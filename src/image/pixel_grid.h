@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "platform/large_buffer.h"
 
 namespace gradbin {
 
@@ -14,8 +15,8 @@ struct PixelRec {
 };
 
 // ImageHeight rows of ImageWidth records, indexed [row][column], row 0 at the
-// top, in one contiguous block. The records hold no defined values until the
-// first load transfer fills them.
+// top, in one contiguous block. The records read 0 until the first load
+// transfer fills them.
 class PixelGrid {
 public:
   PixelGrid() = default;
@@ -26,17 +27,15 @@ public:
   int height() const noexcept { return height_; }
   std::size_t size() const noexcept { return std::size_t(width_) * std::size_t(height_); }
 
-  PixelRec* operator[](int row) noexcept { return cells_.get() + std::size_t(row) * std::size_t(width_); }
-  const PixelRec* operator[](int row) const noexcept {
-    return cells_.get() + std::size_t(row) * std::size_t(width_);
-  }
-  PixelRec* data() noexcept { return cells_.get(); }
-  const PixelRec* data() const noexcept { return cells_.get(); }
+  PixelRec* operator[](int row) noexcept { return data() + std::size_t(row) * std::size_t(width_); }
+  const PixelRec* operator[](int row) const noexcept { return data() + std::size_t(row) * std::size_t(width_); }
+  PixelRec* data() noexcept { return reinterpret_cast<PixelRec*>(cells_.data()); }
+  const PixelRec* data() const noexcept { return reinterpret_cast<const PixelRec*>(cells_.data()); }
 
 private:
   int width_ = 0;
   int height_ = 0;
-  std::unique_ptr<PixelRec[]> cells_;
+  LargeBuffer cells_;  // records, suitably aligned: blocks come from the allocator or mmap
 };
 
 }  // namespace gradbin

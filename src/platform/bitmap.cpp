@@ -106,13 +106,7 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<PackedColo
   if (!ok || (height > 0 && stride > std::numeric_limits<std::size_t>::max() / std::size_t(height))) {
     throw Error(ErrorKind::PictureTooLarge);
   }
-  try {
-    data_.resize(stride * std::size_t(height));
-  } catch (const std::bad_alloc&) {
-    throw Error(ErrorKind::OutOfMemory);
-  } catch (const std::length_error&) {
-    throw Error(ErrorKind::OutOfMemory);
-  }
+  data_ = LargeBuffer(stride * std::size_t(height));
   width_ = width;
   height_ = height;
   stride_ = stride;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/large_buffer.h"
+
 namespace gradbin {
 
 // Packed colour 0x00BBGGRR: red in the low byte.
@@ -99,7 +101,7 @@ private:
   std::vector<PackedColor> colorTable_;
   ChannelMasks masks_;
   std::size_t stride_ = 0;
-  std::vector<std::uint8_t> data_;
+  LargeBuffer data_;
   FileOrigin origin_;
 };
 

@@ -20,4 +20,12 @@ Bitmap readBmp(std::span<const std::uint8_t> file);
 // bytes back.
 std::vector<std::uint8_t> writeBmp(const Bitmap& bitmap);
 
+// The same file in pieces, for writing without building it in memory: the
+// bytes before the pixels, then each row, bottom-up, pointing into `bitmap`.
+struct BmpPieces {
+  std::vector<std::uint8_t> head;
+  std::vector<std::span<const std::uint8_t>> rows;
+};
+BmpPieces bmpPieces(const Bitmap& bitmap);
+
 }  // namespace gradbin

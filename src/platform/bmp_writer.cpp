@@ -33,7 +33,6 @@ class ByteWriter {
     u16(value & 0xFFFF);
     u16(value >> 16);
   }
-  void append(const std::uint8_t* data, std::size_t size) { bytes_.insert(bytes_.end(), data, data + size); }
   std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
  private:
@@ -66,9 +65,13 @@ std::vector<PackedColor> tableToWrite(const Bitmap& bitmap) {
 
 }  // namespace
 
-std::vector<std::uint8_t> writeBmp(const Bitmap& bitmap) {
-  if (!bitmap.origin().originalBytes.empty()) return bitmap.origin().originalBytes;
-  if (bitmap.empty()) return {};
+BmpPieces bmpPieces(const Bitmap& bitmap) {
+  BmpPieces pieces;
+  if (!bitmap.origin().originalBytes.empty()) {
+    pieces.head = bitmap.origin().originalBytes;
+    return pieces;
+  }
+  if (bitmap.empty()) return pieces;
 
   const bool core = fitsCoreHeader(bitmap);
   const bool masks = writesMasks(bitmap);
@@ -86,7 +89,7 @@ std::vector<std::uint8_t> writeBmp(const Bitmap& bitmap) {
   const std::size_t imageSize = stride * height;
   const std::size_t fileSize = pixelOffset + imageSize;
 
-  ByteWriter out(fileSize);
+  ByteWriter out(pixelOffset);
   out.u16(kSignature);
   out.u32(std::uint32_t(fileSize));
   out.u32(0);  // two reserved words
@@ -122,8 +125,18 @@ std::vector<std::uint8_t> writeBmp(const Bitmap& bitmap) {
     out.u8(unsigned(redOf(color)));
     if (!core) out.u8(0);
   }
-  for (int y = bitmap.height() - 1; y >= 0; --y) out.append(bitmap.row(y), stride);
-  return out.take();
+  pieces.head = out.take();
+  pieces.rows.reserve(height);
+  for (int y = bitmap.height() - 1; y >= 0; --y) pieces.rows.emplace_back(bitmap.row(y), stride);
+  return pieces;
+}
+
+std::vector<std::uint8_t> writeBmp(const Bitmap& bitmap) {
+  BmpPieces pieces = bmpPieces(bitmap);
+  std::vector<std::uint8_t> file = std::move(pieces.head);
+  file.reserve(file.size() + (pieces.rows.empty() ? 0 : pieces.rows.size() * pieces.rows.front().size()));
+  for (const auto row : pieces.rows) file.insert(file.end(), row.begin(), row.end());
+  return file;
 }
 
 }  // namespace gradbin

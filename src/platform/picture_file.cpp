@@ -2,17 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/bmp_codec.h"
 #include "platform/error.h"
+#include "platform/large_buffer.h"
 #include "platform/limits.h"
 
 namespace gradbin {
@@ -25,6 +28,8 @@ namespace {
 constexpr std::uint64_t kMaxPictureFileBytes =
     std::uint64_t(kMaxPicturePixels) * 4 + (std::uint64_t{16} << 20);
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+// Rows per writev call; the system allows at least this many.
+constexpr std::size_t kMaxPiecesPerWrite = 1024;
 constexpr mode_t kNewFileMode = 0666;  // before the umask, as for any new file
 
 // What follows the last '.' of the final path component; empty without one.
@@ -76,28 +81,35 @@ ssize_t readFully(int fd, std::uint8_t* buffer, std::size_t limit) {
 
 // The whole file in one buffer. Files that are not regular (pipes, devices)
 // are read in chunks up to the same limit.
-std::vector<std::uint8_t> readWholeFile(const std::string& fileName) {
+LargeBuffer readWholeFile(const std::string& fileName) {
   FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
     throw Error(ErrorKind::CannotOpenFile, fileName);
   }
-  const bool regular = S_ISREG(info.st_mode);
-  if (regular && std::uint64_t(info.st_size) > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
-  std::vector<std::uint8_t> bytes;
-  std::size_t size = 0;
-  for (;;) {
-    const std::size_t want = regular ? std::size_t(info.st_size) - size : kReadChunk;
-    if (want == 0) break;
-    if (size + want > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
-    bytes.resize(size + want);
-    const ssize_t got = readFully(file.get(), bytes.data() + size, want);
+  if (S_ISREG(info.st_mode)) {
+    if (std::uint64_t(info.st_size) > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
+    LargeBuffer bytes(std::size_t(info.st_size));
+    const ssize_t got = readFully(file.get(), bytes.data(), bytes.size());
     if (got < 0) throw Error(ErrorKind::CannotOpenFile, fileName);
-    size += std::size_t(got);
-    if (std::size_t(got) < want) break;  // end of file (a regular file may have shrunk)
-    if (regular) break;
+    if (std::size_t(got) == bytes.size()) return bytes;
+    // The file shrank while we read it: keep what was there.
+    LargeBuffer shorter{std::size_t(got)};
+    if (got > 0) std::memcpy(shorter.data(), bytes.data(), shorter.size());
+    return shorter;
   }
-  bytes.resize(size);
+  std::vector<std::uint8_t> chunks;
+  for (;;) {
+    const std::size_t size = chunks.size();
+    if (size + kReadChunk > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
+    chunks.resize(size + kReadChunk);
+    const ssize_t got = readFully(file.get(), chunks.data() + size, kReadChunk);
+    if (got < 0) throw Error(ErrorKind::CannotOpenFile, fileName);
+    chunks.resize(size + std::size_t(got));
+    if (std::size_t(got) < kReadChunk) break;
+  }
+  LargeBuffer bytes(chunks.size());
+  if (!chunks.empty()) std::memcpy(bytes.data(), chunks.data(), chunks.size());
   return bytes;
 }
 
@@ -114,19 +126,38 @@ mode_t modeForTarget(const std::string& fileName) {
   return kNewFileMode & ~currentUmask();
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), std::min(bytes.size(), kReadChunk * 64));
+// Writes the pieces in order, many to a system call.
+bool writeAll(int fd, const BmpPieces& pieces) {
+  std::vector<struct iovec> pending;
+  pending.reserve(pieces.rows.size() + 1);
+  auto add = [&](std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty()) pending.push_back({const_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+  };
+  add(pieces.head);
+  for (const auto row : pieces.rows) add(row);
+
+  std::size_t next = 0;
+  while (next < pending.size()) {
+    const int count = int(std::min<std::size_t>(pending.size() - next, kMaxPiecesPerWrite));
+    ssize_t put = ::writev(fd, pending.data() + next, count);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
-    bytes = bytes.subspan(std::size_t(put));
+    // Skip what was written; a short write leaves a piece partly done.
+    while (put > 0) {
+      struct iovec& piece = pending[next];
+      const std::size_t done = std::min<std::size_t>(std::size_t(put), piece.iov_len);
+      piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + done;
+      piece.iov_len -= done;
+      put -= ssize_t(done);
+      if (piece.iov_len == 0) ++next;
+    }
   }
   return true;
 }
 
 // Writes next to the target and renames over it, so that readers see the
 // old file or the new one, never a part.
-void replaceFileAtomically(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+void replaceFileAtomically(const std::string& fileName, const BmpPieces& pieces) {
   const auto slash = fileName.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
@@ -135,7 +166,7 @@ void replaceFileAtomically(const std::string& fileName, std::span<const std::uin
 
   FileDescriptor temp(::mkstemp(tempName.data()));
   if (temp.get() < 0) throw Error(ErrorKind::CannotCreateFile, fileName);
-  const bool written = writeAll(temp.get(), bytes) && ::fchmod(temp.get(), mode) == 0 &&
+  const bool written = writeAll(temp.get(), pieces) && ::fchmod(temp.get(), mode) == 0 &&
                        ::fsync(temp.get()) == 0 && temp.close() &&
                        ::rename(tempName.c_str(), fileName.c_str()) == 0;
   if (!written) {
@@ -152,18 +183,18 @@ void replaceFileAtomically(const std::string& fileName, std::span<const std::uin
 Bitmap loadPicture(const std::string& fileName) {
   const std::string extension = extensionOf(fileName);
   if (!isBmpExtension(extension)) throw Error(ErrorKind::UnknownExtension, extension);
-  const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
-  return readBmp(bytes);
+  const LargeBuffer bytes = readWholeFile(fileName);
+  return readBmp(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
 }
 
 void savePicture(const Bitmap& bitmap, const std::string& fileName) {
-  std::vector<std::uint8_t> bytes;
+  BmpPieces pieces;
   try {
-    bytes = writeBmp(bitmap);
+    pieces = bmpPieces(bitmap);
   } catch (const Error&) {
     throw Error(ErrorKind::CannotCreateFile, fileName);  // too large for a BMP file
   }
-  replaceFileAtomically(fileName, bytes);
+  replaceFileAtomically(fileName, pieces);
 }
 
 }  // namespace gradbin
