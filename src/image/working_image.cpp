@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "image/row_blocks.h"
+
 namespace gradbin {
 
 namespace {
@@ -13,9 +15,9 @@ void copyPicture(Bitmap& destination, const Bitmap& source, int width, int heigh
       destination.height() == source.height() && destination.colorTable() == source.colorTable() &&
       destination.masks() == source.masks() &&
       width == source.width() && height == source.height()) {
-    for (int y = 0; y < height; ++y) {
-      std::memcpy(destination.mutableRow(y), source.row(y), source.rowStride());
-    }
+    destination.markChanged();
+    forEachRow(0, height,
+               [&](int y) { std::memcpy(destination.mutableRow(y), source.row(y), source.rowStride()); });
     destination.origin().originalBytes = source.origin().originalBytes;
     return;
   }
@@ -73,7 +75,6 @@ void storeRow(Bitmap& work, const PixelRec* in, int y, int width) {
       return;
     }
     default:
-      work.markChanged();
       for (int x = 0; x < width; ++x) work.setPixel(x, y, packRecord(in[x]) & 0xFFFFFF);
       return;
   }
@@ -100,12 +101,15 @@ void TransferGrid(WorkingImage& image, GridDirection direction) {
 
 void loadGridRows(WorkingImage& image, int firstRow, int lastRow) {
   const int width = image.ImageWidth;
-  for (int y = firstRow; y < lastRow; ++y) loadRow(image.PixelGrid[y], image.WorkImage, y, width);
+  if (lastRow - firstRow == 1) return loadRow(image.PixelGrid[firstRow], image.WorkImage, firstRow, width);
+  forEachRow(firstRow, lastRow, [&](int y) { loadRow(image.PixelGrid[y], image.WorkImage, y, width); });
 }
 
 void storeGridRows(WorkingImage& image, int firstRow, int lastRow) {
   const int width = image.ImageWidth;
-  for (int y = firstRow; y < lastRow; ++y) storeRow(image.WorkImage, image.PixelGrid[y], y, width);
+  image.WorkImage.markChanged();
+  if (lastRow - firstRow == 1) return storeRow(image.WorkImage, image.PixelGrid[firstRow], firstRow, width);
+  forEachRow(firstRow, lastRow, [&](int y) { storeRow(image.WorkImage, image.PixelGrid[y], y, width); });
 }
 
 }  // namespace gradbin

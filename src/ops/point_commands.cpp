@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "image/row_blocks.h"
 #include "ops/binarize.h"
 #include "ops/commands.h"
 #include "ops/grey.h"
@@ -11,17 +14,23 @@ namespace {
 
 // Runs `rowPass` over every grid row and stores each row into the work image
 // while it is still in cache, then brings the display up to date: the same
-// result as the whole pass followed by TransferGrid(Store). Reports
-// whole-image progress once per row, at the row's last pixel.
+// result as the whole pass followed by TransferGrid(Store), since every row is
+// computed and stored on its own. Reports whole-image progress once per block
+// of rows, at the block's last pixel.
 template <typename RowPass>
 void passEveryRowAndStore(WorkingImage& image, const ProgressFn& progress, RowPass rowPass) {
   const int width = image.ImageWidth;
   const int height = image.ImageHeight;
-  for (int y = 0; y < height; ++y) {
-    rowPass(image.PixelGrid[y], width);
-    storeGridRows(image, y, y + 1);
-    if (progress && width > 0) progress(wholeImageProgress(y, width - 1, width, height));
-  }
+  image.WorkImage.markChanged();
+  forEachRowInBlocks(
+      0, height,
+      [&](int y) {
+        rowPass(image.PixelGrid[y], width);
+        storeGridRows(image, y, y + 1);
+      },
+      [&](int lastRow) {
+        if (progress && width > 0) progress(wholeImageProgress(lastRow, width - 1, width, height));
+      });
   CopyImage(image, CopyDirection::ToDisplay);
 }
 
@@ -46,13 +55,21 @@ void Invert(WorkingImage& image, const ProgressFn& progress) {
   CopyImage(image, CopyDirection::ToWork);
   const int width = image.ImageWidth;
   const int height = image.ImageHeight;
-  for (int y = 0; y < height; ++y) {
-    loadGridRows(image, y, y + 1);
-    const bool interiorRow = y >= 1 && y <= height - 2 && width > 2;
-    if (interiorRow) invertSpan(image.PixelGrid[y], 1, width - 1);
-    storeGridRows(image, y, y + 1);
-    if (interiorRow && progress) progress(interiorProgress(y, width - 2, width, height));
-  }
+  image.WorkImage.markChanged();
+  const bool hasInterior = width > 2 && height > 2;
+  forEachRowInBlocks(
+      0, height,
+      [&](int y) {
+        loadGridRows(image, y, y + 1);
+        if (hasInterior && y >= 1 && y <= height - 2) invertSpan(image.PixelGrid[y], 1, width - 1);
+        storeGridRows(image, y, y + 1);
+      },
+      [&](int lastRow) {
+        const int lastInteriorRow = std::min(lastRow, height - 2);
+        if (hasInterior && progress && lastInteriorRow >= 1) {
+          progress(interiorProgress(lastInteriorRow, width - 2, width, height));
+        }
+      });
   CopyImage(image, CopyDirection::ToDisplay);
 }
 

@@ -90,7 +90,11 @@ public:
 
   const FileOrigin& origin() const noexcept { return origin_; }
   FileOrigin& origin() noexcept { return origin_; }
-  void markChanged() noexcept { origin_.originalBytes.clear(); }
+  // Only writes when there is something to forget, so that rows may be
+  // written from several threads once one call has been made up front.
+  void markChanged() noexcept {
+    if (!origin_.originalBytes.empty()) origin_.originalBytes.clear();
+  }
 
 private:
   std::size_t indexCount() const noexcept;
