@@ -56,7 +56,7 @@ void writeRow(Bitmap& work, int y, const std::uint8_t* __restrict level, int wid
 }  // namespace
 
 void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress,
-                        const RowDoneFn& rowDone) {
+                        const RowDoneFn& rowDone, InteriorRows rows) {
   const int width = grid.width();
   const int height = grid.height();
   const auto done = [&rowDone](int row) {
@@ -75,22 +75,25 @@ void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& p
   std::uint8_t* mid = up + width;
   std::uint8_t* down = mid + width;
   std::uint8_t* level = down + width;
-  markSet(grid[0], width, up);
-  markSet(grid[1], width, mid);
+  const int first = rows.firstIn(height);
+  const int last = rows.lastIn(height);
+  if (first >= last) return;
+  markSet(grid[first - 1], width, up);
+  markSet(grid[first], width, mid);
 
-  for (int i = 1; i < height - 1; ++i) {
+  for (int i = first; i < last; ++i) {
     markSet(grid[i + 1], width, down);
     decideRow(up, mid, down, width, level);
     writeRow(work, i, level, width);
     // Grid rows up to i + 1 are read into set-flags, and row i of the work
     // image is written.
-    if (i == 1) done(0);
+    if (i == first) done(first - 1);
     done(i);
     if (progress) progress(interiorProgress(i, width - 2, width, height));
     std::swap(up, mid);
     std::swap(mid, down);
   }
-  done(height - 1);
+  done(last);
 }
 
 }  // namespace gradbin

@@ -2,6 +2,7 @@
 
 #include "image/pixel_grid.h"
 #include "image/progress.h"
+#include "ops/interior_rows.h"
 #include "ops/row_done.h"
 #include "platform/bitmap.h"
 
@@ -15,7 +16,10 @@ namespace gradbin {
 // Reports interior progress once per row. Tells `rowDone` each row, top to
 // bottom, once the pass reads that grid row no more and has finished that row
 // of `work`.
+// `rows` limits the pass to a band of interior rows; bands side by side give
+// the whole pass, and may run at the same time, each reading one grid row
+// beyond either edge.
 void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress,
-                        const RowDoneFn& rowDone = {});
+                        const RowDoneFn& rowDone = {}, InteriorRows rows = {});
 
 }  // namespace gradbin

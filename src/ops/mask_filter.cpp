@@ -161,7 +161,7 @@ UnsignedDivisor::UnsignedDivisor(std::uint32_t divisor) noexcept {
 }
 
 void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask, const ProgressFn& progress,
-                     const RowDoneFn& rowDone) {
+                     const RowDoneFn& rowDone, InteriorRows rows) {
   const int width = grid.width();
   const int height = grid.height();
   const auto done = [&rowDone](int row) {
@@ -178,16 +178,19 @@ void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mas
   // The room after the end is for the row writer's 16-byte reads.
   std::vector<std::uint8_t> levels(static_cast<std::size_t>(count) + 16);
 
-  for (int i = 1; i < height - 1; ++i) {
-    const std::int32_t* const rows[3] = {channels(grid[i - 1]), channels(grid[i]), channels(grid[i + 1])};
-    filterRow(rows, count, split, divisor, levels.data());
+  const int first = rows.firstIn(height);
+  const int last = rows.lastIn(height);
+  if (first >= last) return;
+  for (int i = first; i < last; ++i) {
+    const std::int32_t* const around[3] = {channels(grid[i - 1]), channels(grid[i]), channels(grid[i + 1])};
+    filterRow(around, count, split, divisor, levels.data());
     writeRow(work, i, levels.data(), width);
     if (progress) progress(interiorProgress(i, width - 2, width, height));
     // Later rows read grid rows i and below only.
     done(i - 1);
   }
-  done(height - 2);
-  done(height - 1);
+  done(last - 1);
+  done(last);
 }
 
 }  // namespace gradbin
