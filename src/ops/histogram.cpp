@@ -1,5 +1,7 @@
 #include "ops/histogram.h"
 
+#include <omp.h>
+
 #include <cmath>
 
 // The threshold depends on NaN comparing false and on every rounding step
@@ -35,11 +37,10 @@ double addTerm(double sum, long double term) noexcept {
   return static_cast<double>(static_cast<long double>(sum) + term);
 }
 
-}  // namespace
-
-Histogram countRedLevels(const PixelGrid& grid, int width, int height) noexcept {
+// The counts of rows [firstRow, lastRow).
+Histogram countRows(const PixelGrid& grid, int width, int firstRow, int lastRow) noexcept {
   std::int32_t partial[kPartialTables][kLevels] = {};
-  for (int y = 0; y < height; ++y) {
+  for (int y = firstRow; y < lastRow; ++y) {
     const PixelRec* row = grid[y];
     int x = 0;
     for (; x + kPartialTables <= width; x += kPartialTables) {
@@ -56,6 +57,23 @@ Histogram countRedLevels(const PixelGrid& grid, int width, int height) noexcept 
   Histogram counts{};
   for (int level = 0; level < kLevels; ++level) {
     for (int lane = 0; lane < kPartialTables; ++lane) counts[level] += partial[lane][level];
+  }
+  return counts;
+}
+
+}  // namespace
+
+// Each thread counts a band of rows; the bands' counts are added up.
+Histogram countRedLevels(const PixelGrid& grid, int width, int height) noexcept {
+  Histogram counts{};
+#pragma omp parallel
+  {
+    const int band = omp_get_thread_num();
+    const int bands = omp_get_num_threads();
+    const Histogram mine = countRows(grid, width, int(std::int64_t(height) * band / bands),
+                                     int(std::int64_t(height) * (band + 1) / bands));
+#pragma omp critical
+    for (int level = 0; level < kLevels; ++level) counts[level] += mine[level];
   }
   return counts;
 }
