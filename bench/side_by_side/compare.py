@@ -23,8 +23,6 @@ def whole_process_commands(root, step, src, out, work):
     one_liner = str(root / "build-compare/opencv_one_liner")
     mat = work / "mask.mat"
     mat.write_text("3 3 10 0\n1 1 1\n1 2 1\n1 1 1\n")
-    recomb = work / "grey.mat"
-    recomb.write_text("1 3\n0.299 0.567 0.114\n")
     gradbin_step = {
         "copy": [], "grey": ["grey"], "binarize": ["binarize", "128"], "invert": ["invert"],
         "noise": ["noise"], "logical": ["logical"], "mask": ["mask", MASK], "median": ["median"],
@@ -44,7 +42,7 @@ def whole_process_commands(root, step, src, out, work):
         "mask": ["-convolve", MASK], "median": ["-median", "1"], "histogram": None,
     }[step]
     vips = {
-        "copy": [VIPS, "copy", src, out], "grey": [VIPS, "recomb", src, out, str(recomb)],
+        "copy": [VIPS, "copy", src, out], "grey": [VIPS, "colourspace", src, out, "b-w"],
         "binarize": None, "invert": [VIPS, "invert", src, out], "noise": None, "logical": None,
         "mask": [VIPS, "conv", src, out, str(mat)], "median": [VIPS, "median", src, out, "3"],
         "histogram": [VIPS, "hist_find", src, str(work / "hist.v"), "--band", "0"],
@@ -143,14 +141,19 @@ def main():
                     if command is None:
                         cells.append("-")
                         continue
-                    seconds = hyperfine_median(command, args.runs, work)
-                    per_pixel = peak_kib(command) * 1024 / (w * h)
+                    try:
+                        seconds = hyperfine_median(command, args.runs, work)
+                        per_pixel = peak_kib(command) * 1024 / (w * h)
+                    except subprocess.CalledProcessError:
+                        cells.append("failed")
+                        continue
                     times[tool] = seconds
                     cells.append(f"{seconds:.3f} ({per_pixel:.1f} B/px)")
                 others = [times[t] for t in ("imagemagick", "graphicsmagick", "vips") if t in times]
-                fastest_other = ratio(min(others), times["gradbin"]) if others else "-"
+                gradbin_time = times.get("gradbin")
+                fastest_other = ratio(min(others), gradbin_time) if others else "-"
                 print(f"| {step} | " + " | ".join(cells) +
-                      f" | {ratio(times.get('opencv'), times['gradbin'])} | {fastest_other} |")
+                      f" | {ratio(times.get('opencv'), gradbin_time)} | {fastest_other} |")
             print()
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -1,7 +1,9 @@
 #include "image/working_image.h"
 
 #include <cstring>
+#include <vector>
 
+#include "image/rgb24_rows.h"
 #include "image/row_blocks.h"
 
 namespace gradbin {
@@ -51,10 +53,33 @@ inline std::uint32_t packRecord(const PixelRec& p) {
   return std::uint32_t(p.R) + 256u * std::uint32_t(p.G) + 65536u * std::uint32_t(p.B);
 }
 
+// Channels between commands are levels 0..255, and then R + 256*G + 65536*B
+// is just the three bytes: narrow the row in one vectorised pass and lay the
+// bytes out as B, G, R. Returns false, having written nothing, when a channel
+// is outside 0..255 and the full packed sum is needed.
+bool storeLevelsRow(std::uint8_t* out, const PixelRec* in, int width) {
+  static_assert(sizeof(PixelRec) == 3 * sizeof(std::int32_t), "records are three packed channels");
+  thread_local std::vector<std::uint8_t> levels;
+  const std::size_t count = 3 * std::size_t(width);
+  // The row writer reads up to 16 bytes past the last level.
+  levels.resize(count + 16);
+  const std::int32_t* channels = &in[0].R;
+  std::uint8_t* __restrict narrow = levels.data();
+  std::uint32_t outside = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    outside |= static_cast<std::uint32_t>(channels[k]) & ~0xFFu;
+    narrow[k] = static_cast<std::uint8_t>(channels[k]);
+  }
+  if (outside != 0) return false;
+  writeRgbToBgr24(out, narrow, 0, width);
+  return true;
+}
+
 void storeRow(Bitmap& work, const PixelRec* in, int y, int width) {
   switch (work.format()) {
     case PixelFormat::Rgb24: {
       std::uint8_t* out = work.mutableRow(y);
+      if (storeLevelsRow(out, in, width)) return;
       for (int x = 0; x < width; ++x, out += 3) {
         const std::uint32_t c = packRecord(in[x]);
         out[0] = std::uint8_t(c >> 16);

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "ops/rgb24_rows.h"
+#include "image/rgb24_rows.h"
 
 namespace gradbin {
 

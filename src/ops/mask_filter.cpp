@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ops/flat_rows.h"
-#include "ops/rgb24_rows.h"
+#include "image/rgb24_rows.h"
 
 namespace gradbin {
 

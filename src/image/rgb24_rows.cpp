@@ -1,4 +1,4 @@
-#include "ops/rgb24_rows.h"
+#include "image/rgb24_rows.h"
 
 #include <cstring>
 
