@@ -44,7 +44,7 @@ def whole_process_commands(root, step, src, out, work):
     vips = {
         "copy": [VIPS, "copy", src, out], "grey": [VIPS, "colourspace", src, out, "b-w"],
         "binarize": None, "invert": [VIPS, "invert", src, out], "noise": None, "logical": None,
-        "mask": [VIPS, "conv", src, out, str(mat)], "median": [VIPS, "median", src, out, "3"],
+        "mask": [VIPS, "conv", src, out, str(mat)], "median": [VIPS, "rank", src, out, "3", "3", "4"],
         "histogram": [VIPS, "hist_find", src, str(work / "hist.v"), "--band", "0"],
     }[step]
     return {

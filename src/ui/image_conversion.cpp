@@ -37,6 +37,14 @@ void copyAnyFormat(const Bitmap& bitmap, QImage& image) {
 
 }  // namespace
 
+QImage viewOf(const Bitmap& bitmap) {
+  if (bitmap.empty() || bitmap.format() != PixelFormat::Rgb24) return toQImage(bitmap);
+  // A QImage over const data reads it in place and copies it only if
+  // someone writes to it.
+  return QImage(bitmap.row(0), bitmap.width(), bitmap.height(), static_cast<qsizetype>(bitmap.rowStride()),
+                QImage::Format_BGR888);
+}
+
 void convertInto(const Bitmap& bitmap, QImage& image) {
   if (bitmap.empty()) {
     image = QImage();

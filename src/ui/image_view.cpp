@@ -16,7 +16,11 @@ void ImageView::setImage(QImage image) {
 }
 
 void ImageView::showBitmap(const Bitmap& bitmap) {
-  convertInto(bitmap, image_);
+  if (bitmap.format() == PixelFormat::Rgb24) {
+    image_ = viewOf(bitmap);
+  } else {
+    convertInto(bitmap, image_);
+  }
   update();
 }
 

@@ -17,7 +17,9 @@ class ImageView : public QWidget {
 
   const QImage& image() const noexcept { return image_; }
   void setImage(QImage image);
-  // Converts `bitmap` into the shown image, reusing its memory where it can.
+  // Shows `bitmap`: 24-bit pictures straight from their own rows (so call
+  // this again whenever the bitmap's buffer is replaced, before anything can
+  // paint), others converted into the shown image, reusing its memory.
   void showBitmap(const Bitmap& bitmap);
 
  protected:

@@ -26,9 +26,10 @@ void TForm1::showPicture() { Image1->showBitmap(Picture.DisplayImage); }
 void TForm1::openFile(const std::string& fileName) {
   if (fileName.empty()) return;
   openPicture(Picture, fileName);
+  // The view reads the display image's rows: point it at the new ones first.
+  showPicture();
   showPictureSize();
   layOutForPicture();
-  showPicture();
 }
 
 void TForm1::Open2Click() {
@@ -47,10 +48,10 @@ void TForm1::Exit1Click() { QCoreApplication::quit(); }
 
 void TForm1::N4Click() {
   refreshPicture(Picture);
+  showPicture();
   // A file whose size changed on disk has been opened afresh.
   showPictureSize();
   layOutForPicture();
-  showPicture();
 }
 
 void TForm1::Loadmap1Click() {

@@ -11,6 +11,7 @@
 #include "image/file_commands.h"
 #include "platform/picture_file.h"
 #include "ui/gauge.h"
+#include "ui/image_conversion.h"
 #include "ui/image_view.h"
 #include "ui_test_support.h"
 
@@ -33,6 +34,9 @@ class WindowFiles : public ::testing::Test {
     EXPECT_EQ(form1.Edit2->text(), QString::number(height));
     EXPECT_EQ(form1.Image1->size(), QSize(width, height));
     EXPECT_EQ(form1.Image1->image().size(), QSize(width, height));
+    // The view reads the display image's own rows: after every Open it must
+    // show the new picture, not the freed one.
+    EXPECT_EQ(form1.Image1->image(), toQImage(form1.Picture.DisplayImage));
     // Frame width is the client width + 8; the panel is 10 narrower, the gauge 20 narrower again.
     const int clientWidth = std::max(width, 313);
     EXPECT_EQ(form1.centralWidget()->width(), clientWidth);
