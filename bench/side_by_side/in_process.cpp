@@ -6,15 +6,14 @@
 //       STEP THREADS GRADBIN_MS OPENCV_MS MEMCPY_MS   (medians; "-" for none)
 //
 // gradbin's own thread count comes from OMP_NUM_THREADS, set by the caller.
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,8 @@ double medianMs(const std::function<void()>& work) {
   for (int k = 0; k < kRepetitions; ++k) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -58,13 +58,15 @@ int makePicture(int width, int height, const char* out) {
 
 void printRow(const char* step, int threads, double ours, double theirs, double copy) {
   auto cell = [](double v) { return v < 0 ? std::string("-") : std::to_string(v); };
-  std::printf("%s %d %s %s %s\n", step, threads, cell(ours).c_str(), cell(theirs).c_str(), cell(copy).c_str());
+  std::printf("%s %d %s %s %s\n", step, threads, cell(ours).c_str(), cell(theirs).c_str(),
+              cell(copy).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--make") == 0) return makePicture(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--make") == 0)
+    return makePicture(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   if (argc != 3) {
     std::fprintf(stderr, "usage: compare_in_process THREADS PICTURE.bmp | --make W H OUT.bmp\n");
     return 2;
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
            medianMs([&] { cv::bitwise_not(in, out); }), memcpyMs);
   printRow("noise", threads, medianMs([&] { gradbin::Noise(image, random); }), -1, memcpyMs);
   printRow("logical", threads, medianMs([&] { gradbin::Logical(image, none); }),
-           medianMs([&] { cv::morphologyEx(in, out, cv::MORPH_CLOSE, cv::Mat::ones(3, 3, CV_8U)); }), memcpyMs);
+           medianMs([&] { cv::morphologyEx(in, out, cv::MORPH_CLOSE, cv::Mat::ones(3, 3, CV_8U)); }),
+           memcpyMs);
   gradbin::openPicture(image, file);
   printRow("mask", threads, medianMs([&] { gradbin::Mathematical(image, mask, none); }),
            medianMs([&] { cv::filter2D(in, out, -1, kernel); }), memcpyMs);

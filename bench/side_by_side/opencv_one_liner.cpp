@@ -1,11 +1,10 @@
 // The whole-process reference: read a BMP with OpenCV, do the nearest
 // equivalent of one gradbin step, write a BMP.
+#include <cstdio>
+#include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {

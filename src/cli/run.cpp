@@ -43,23 +43,35 @@ const ProgressFn kNoProgress = [](int) {};
 
 void applyStep(const Step& step, const Invocation& invocation, WorkingImage& image, std::ostream& out) {
   switch (step.kind) {
-    case StepKind::Grey: BlackAndWhite(image, kNoProgress); return;
+    case StepKind::Grey:
+      BlackAndWhite(image, kNoProgress);
+      return;
     case StepKind::Binarize: {
       const std::int32_t threshold = step.autoThreshold ? RunHistogram(image).threshold : step.threshold;
       Binarize(image, threshold, kNoProgress);
       return;
     }
-    case StepKind::Invert: Invert(image, kNoProgress); return;
+    case StepKind::Invert:
+      Invert(image, kNoProgress);
+      return;
     case StepKind::Noise: {
       // Reseeded at every noise step, as the window does at every run.
       Random random(invocation.seed.value_or(secondsNow()));
       Noise(image, random);
       return;
     }
-    case StepKind::Histogram: printHistogram(RunHistogram(image), out); return;
-    case StepKind::Logical: Logical(image, kNoProgress); return;
-    case StepKind::Mask: Mathematical(image, step.mask, kNoProgress); return;
-    case StepKind::Median: MedianFilter(image, kNoProgress); return;
+    case StepKind::Histogram:
+      printHistogram(RunHistogram(image), out);
+      return;
+    case StepKind::Logical:
+      Logical(image, kNoProgress);
+      return;
+    case StepKind::Mask:
+      Mathematical(image, step.mask, kNoProgress);
+      return;
+    case StepKind::Median:
+      MedianFilter(image, kNoProgress);
+      return;
   }
 }
 

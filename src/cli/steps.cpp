@@ -14,7 +14,8 @@ constexpr std::size_t kMaskFields = 9;
 
 const StepInfo* findStep(std::string_view name) {
   const auto& table = stepTable();
-  const auto found = std::find_if(table.begin(), table.end(), [&](const StepInfo& s) { return s.name == name; });
+  const auto found =
+      std::find_if(table.begin(), table.end(), [&](const StepInfo& s) { return s.name == name; });
   return found == table.end() ? nullptr : &*found;
 }
 
@@ -32,14 +33,16 @@ Mask maskArgument(const std::string& text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    const std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string piece =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     if (field == kMaskFields) throw UsageError{"mask: more than nine weights in '" + text + "'"};
     mask[field] = integerArgument(piece, "mask weight " + std::to_string(field + 1));
     ++field;
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  if (field != kMaskFields) throw UsageError{"mask: nine comma-separated weights needed, got " + std::to_string(field)};
+  if (field != kMaskFields)
+    throw UsageError{"mask: nine comma-separated weights needed, got " + std::to_string(field)};
   return mask;
 }
 
@@ -71,9 +74,8 @@ const std::vector<StepInfo>& stepTable() {
 
 bool changesPicture(const Step& step) {
   const auto& table = stepTable();
-  return std::find_if(table.begin(), table.end(), [&](const StepInfo& s) {
-           return s.kind == step.kind;
-         })->changesPicture;
+  return std::find_if(table.begin(), table.end(), [&](const StepInfo& s) { return s.kind == step.kind; })
+      ->changesPicture;
 }
 
 Invocation parseArguments(const std::vector<std::string>& arguments) {
@@ -131,7 +133,8 @@ Invocation parseArguments(const std::vector<std::string>& arguments) {
   }
 
   const bool anyChange = std::any_of(invocation.steps.begin(), invocation.steps.end(), changesPicture);
-  if (!invocation.output && (anyChange || invocation.steps.empty())) throw UsageError{"no output file (-o OUTPUT)"};
+  if (!invocation.output && (anyChange || invocation.steps.empty()))
+    throw UsageError{"no output file (-o OUTPUT)"};
   return invocation;
 }
 

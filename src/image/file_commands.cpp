@@ -34,8 +34,7 @@ void refreshPicture(WorkingImage& image) {
   const Bitmap& work = image.WorkImage;
   const bool sameShape = picture.width() == image.ImageWidth && picture.height() == image.ImageHeight &&
                          picture.format() == work.format() && picture.colorTable() == work.colorTable() &&
-                         picture.masks() == work.masks() &&
-                         image.PixelGrid.width() == image.ImageWidth &&
+                         picture.masks() == work.masks() && image.PixelGrid.width() == image.ImageWidth &&
                          image.PixelGrid.height() == image.ImageHeight;
   if (!sameShape) {
     image = openedState(image.CurrentFile, std::move(picture));

@@ -15,8 +15,7 @@ namespace {
 void copyPicture(Bitmap& destination, const Bitmap& source, int width, int height) {
   if (destination.format() == source.format() && destination.width() == source.width() &&
       destination.height() == source.height() && destination.colorTable() == source.colorTable() &&
-      destination.masks() == source.masks() &&
-      width == source.width() && height == source.height()) {
+      destination.masks() == source.masks() && width == source.width() && height == source.height()) {
     destination.markChanged();
     forEachRow(0, height,
                [&](int y) { std::memcpy(destination.mutableRow(y), source.row(y), source.rowStride()); });

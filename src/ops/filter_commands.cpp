@@ -50,7 +50,8 @@ void drawInBands(WorkingImage& image, const ProgressFn& progress, BandPass pass)
       RowDoneFn tick;
       if (band == 0) {
         tick = [&](int row) {
-          if (row >= rows.first && row < rows.last) reportUpTo(std::min(height - 2, (row - rows.first + 1) * bands));
+          if (row >= rows.first && row < rows.last)
+            reportUpTo(std::min(height - 2, (row - rows.first + 1) * bands));
         };
       }
       pass(rows, tick);

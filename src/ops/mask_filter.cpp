@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "ops/flat_rows.h"
 #include "image/rgb24_rows.h"
+#include "ops/flat_rows.h"
 
 namespace gradbin {
 

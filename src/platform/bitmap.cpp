@@ -72,19 +72,26 @@ int squaredDistance(PackedColor a, PackedColor b) {
 
 int bitsPerPixel(PixelFormat format) {
   switch (format) {
-    case PixelFormat::Indexed1: return 1;
-    case PixelFormat::Indexed4: return 4;
-    case PixelFormat::Indexed8: return 8;
-    case PixelFormat::BitFields16: return 16;
-    case PixelFormat::Rgb24: return 24;
+    case PixelFormat::Indexed1:
+      return 1;
+    case PixelFormat::Indexed4:
+      return 4;
+    case PixelFormat::Indexed8:
+      return 8;
+    case PixelFormat::BitFields16:
+      return 16;
+    case PixelFormat::Rgb24:
+      return 24;
     case PixelFormat::Rgb32:
-    case PixelFormat::BitFields32: return 32;
+    case PixelFormat::BitFields32:
+      return 32;
   }
   return 0;
 }
 
 bool isIndexed(PixelFormat format) {
-  return format == PixelFormat::Indexed1 || format == PixelFormat::Indexed4 || format == PixelFormat::Indexed8;
+  return format == PixelFormat::Indexed1 || format == PixelFormat::Indexed4 ||
+         format == PixelFormat::Indexed8;
 }
 
 std::size_t bmpRowStride(std::uint64_t width, int bitsPerPixel, bool& ok) {
@@ -125,13 +132,18 @@ PackedColor Bitmap::pixel(int x, int y) const noexcept {
     return index < colorTable_.size() ? colorTable_[index] : 0;
   };
   switch (format_) {
-    case PixelFormat::Indexed1: return tableColor((r[x >> 3] >> (7 - (x & 7))) & 1);
-    case PixelFormat::Indexed4: return tableColor((x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4));
-    case PixelFormat::Indexed8: return tableColor(r[x]);
+    case PixelFormat::Indexed1:
+      return tableColor((r[x >> 3] >> (7 - (x & 7))) & 1);
+    case PixelFormat::Indexed4:
+      return tableColor((x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4));
+    case PixelFormat::Indexed8:
+      return tableColor(r[x]);
     case PixelFormat::BitFields16:
       return decodeMasked(std::uint32_t(r[2 * x]) | (std::uint32_t(r[2 * x + 1]) << 8), masks_);
-    case PixelFormat::Rgb24: return packColor(r[3 * x + 2], r[3 * x + 1], r[3 * x]);
-    case PixelFormat::Rgb32: return packColor(r[4 * x + 2], r[4 * x + 1], r[4 * x]);
+    case PixelFormat::Rgb24:
+      return packColor(r[3 * x + 2], r[3 * x + 1], r[3 * x]);
+    case PixelFormat::Rgb32:
+      return packColor(r[4 * x + 2], r[4 * x + 1], r[4 * x]);
     case PixelFormat::BitFields32: {
       const std::uint8_t* p = r + 4 * x;
       return decodeMasked(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
@@ -173,9 +185,11 @@ PackedColor Bitmap::nearestStorable(PackedColor color) const noexcept {
     case PixelFormat::Indexed8:
       return colorTable_.empty() ? 0 : colorTable_[nearestIndex(colorTable_, color, indexCount())];
     case PixelFormat::BitFields16:
-    case PixelFormat::BitFields32: return decodeMasked(encodeMasked(color, masks_), masks_);
+    case PixelFormat::BitFields32:
+      return decodeMasked(encodeMasked(color, masks_), masks_);
     case PixelFormat::Rgb24:
-    case PixelFormat::Rgb32: return color;
+    case PixelFormat::Rgb32:
+      return color;
   }
   return color;
 }
@@ -196,7 +210,9 @@ void Bitmap::setPixel(int x, int y, PackedColor color) noexcept {
       byte = (x & 1) ? std::uint8_t((byte & 0xF0) | index) : std::uint8_t((byte & 0x0F) | (index << 4));
       return;
     }
-    case PixelFormat::Indexed8: r[x] = std::uint8_t(nearestIndex(colorTable_, color & 0xFFFFFF, 256)); return;
+    case PixelFormat::Indexed8:
+      r[x] = std::uint8_t(nearestIndex(colorTable_, color & 0xFFFFFF, 256));
+      return;
     case PixelFormat::BitFields16: {
       const std::uint32_t v = encodeMasked(color, masks_);
       r[2 * x] = std::uint8_t(v);

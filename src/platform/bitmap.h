@@ -59,7 +59,7 @@ struct FileOrigin {
 // each row padded to 4 bytes (the BMP row layout, so rows cross to and from
 // files without reshaping).
 class Bitmap {
-public:
+ public:
   Bitmap() = default;
   // Throws Error(OutOfMemory) when the buffer cannot be had; the caller checks
   // sizes against its limits first.
@@ -96,7 +96,7 @@ public:
     if (!origin_.originalBytes.empty()) origin_.originalBytes.clear();
   }
 
-private:
+ private:
   std::size_t indexCount() const noexcept;
 
   int width_ = 0;

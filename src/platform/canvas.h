@@ -14,7 +14,7 @@ struct Rect {
 // Drawing on a bitmap. Coordinates outside the bitmap are ignored on write and
 // read as 0.
 class Canvas {
-public:
+ public:
   explicit Canvas(Bitmap& bitmap) : bitmap_(&bitmap) {}
 
   PackedColor pixel(int x, int y) const noexcept { return bitmap_->pixel(x, y); }
@@ -30,14 +30,17 @@ public:
 
   // Fills the rectangle with the brush and outlines it with the pen.
   void rectangle(const Rect& rect) noexcept;
-  void moveTo(int x, int y) noexcept { penX_ = x; penY_ = y; }
+  void moveTo(int x, int y) noexcept {
+    penX_ = x;
+    penY_ = y;
+  }
   // Draws from the pen position to (x, y), the end point excluded, and moves
   // the pen there.
   void lineTo(int x, int y) noexcept;
 
   Bitmap& bitmap() noexcept { return *bitmap_; }
 
-private:
+ private:
   Bitmap* bitmap_;
   PackedColor pen_ = 0;
   PackedColor brush_ = 0xFFFFFF;

@@ -9,13 +9,20 @@ namespace {
 
 const char* templateFor(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::CannotOpenFile: return "Cannot open file %s";
-    case ErrorKind::BitmapNotValid: return "Bitmap image is not valid";
-    case ErrorKind::UnknownExtension: return "Unknown picture file extension (.%s)";
-    case ErrorKind::CannotCreateFile: return "Cannot create file %s";
-    case ErrorKind::NotAnInteger: return "'%s' is not a valid integer value";
-    case ErrorKind::PictureTooLarge: return "Bitmap image is too large";
-    case ErrorKind::OutOfMemory: return "Out of memory";
+    case ErrorKind::CannotOpenFile:
+      return "Cannot open file %s";
+    case ErrorKind::BitmapNotValid:
+      return "Bitmap image is not valid";
+    case ErrorKind::UnknownExtension:
+      return "Unknown picture file extension (.%s)";
+    case ErrorKind::CannotCreateFile:
+      return "Cannot create file %s";
+    case ErrorKind::NotAnInteger:
+      return "'%s' is not a valid integer value";
+    case ErrorKind::PictureTooLarge:
+      return "Bitmap image is too large";
+    case ErrorKind::OutOfMemory:
+      return "Out of memory";
   }
   return "Unknown error";
 }

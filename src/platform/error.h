@@ -18,13 +18,13 @@ enum class ErrorKind {
 };
 
 class Error : public std::runtime_error {
-public:
+ public:
   Error(ErrorKind kind, std::string argument = {});
 
   ErrorKind kind() const noexcept { return kind_; }
   const std::string& argument() const noexcept { return argument_; }
 
-private:
+ private:
   ErrorKind kind_;
   std::string argument_;
 };

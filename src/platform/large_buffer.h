@@ -10,7 +10,7 @@ namespace gradbin {
 // machines the first touch of each fresh 4 KiB page dominates the cost of a
 // new picture-sized buffer, and 2 MiB pages cut the number of faults 512-fold.
 class LargeBuffer {
-public:
+ public:
   LargeBuffer() = default;
   // Throws Error(OutOfMemory) when the block cannot be had.
   explicit LargeBuffer(std::size_t size);
@@ -25,7 +25,7 @@ public:
   const std::uint8_t* data() const noexcept { return data_; }
   std::size_t size() const noexcept { return size_; }
 
-private:
+ private:
   void release() noexcept;
 
   std::uint8_t* data_ = nullptr;

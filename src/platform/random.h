@@ -6,7 +6,7 @@ namespace gradbin {
 
 // A small seedable generator (xoshiro256**, seeded through splitmix64).
 class Random {
-public:
+ public:
   explicit Random(std::uint64_t seed = 0) { reseed(seed); }
   void reseed(std::uint64_t seed) noexcept;
 
@@ -15,7 +15,7 @@ public:
 
   std::uint64_t next() noexcept;
 
-private:
+ private:
   std::uint64_t state_[4] = {};
 };
 

@@ -17,9 +17,9 @@ std::string usageErrorOf(const std::vector<std::string>& arguments) {
 }
 
 TEST(Arguments, StepsInOrderWithTheirValues) {
-  const Invocation in = parseArguments(
-      {"--seed", "42", "in.bmp", "grey", "binarize", "-5", "mask", "-1,-1,-1,-1,9,-1,-1,-1,-1", "median",
-       "binarize", "auto", "-o", "out.bmp"});
+  const Invocation in =
+      parseArguments({"--seed", "42", "in.bmp", "grey", "binarize", "-5", "mask", "-1,-1,-1,-1,9,-1,-1,-1,-1",
+                      "median", "binarize", "auto", "-o", "out.bmp"});
   EXPECT_EQ(in.seed, 42u);
   EXPECT_EQ(in.input, "in.bmp");
   EXPECT_EQ(in.output, "out.bmp");
@@ -35,7 +35,8 @@ TEST(Arguments, StepsInOrderWithTheirValues) {
 }
 
 TEST(Arguments, ValuesUseTheIntegerConversionOfTheFields) {
-  const Invocation in = parseArguments({"in.bmp", "binarize", "$80", "mask", " 1,0x2,3,4,5,6,7,8,-9", "-o", "o"});
+  const Invocation in =
+      parseArguments({"in.bmp", "binarize", "$80", "mask", " 1,0x2,3,4,5,6,7,8,-9", "-o", "o"});
   EXPECT_EQ(in.steps[0].threshold, 128);
   EXPECT_EQ(in.steps[1].mask, (Mask{1, 2, 3, 4, 5, 6, 7, 8, -9}));
 }
@@ -67,15 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ArgumentsRefused,
     ::testing::Values(
         BadLine{{}, "no input file"}, BadLine{{"--seed"}, "--seed needs a value"},
-        BadLine{{"--seed", "-1", "in.bmp"}, "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
+        BadLine{{"--seed", "-1", "in.bmp"},
+                "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
         BadLine{{"--verbose", "in.bmp"}, "unknown option '--verbose'"},
         BadLine{{"in.bmp", "blur", "-o", "o"}, "unknown step 'blur'"},
         BadLine{{"in.bmp", "binarize"}, "binarize needs a value"},
         BadLine{{"in.bmp", "binarize", "half", "-o", "o"}, "binarize: 'half' is not a valid integer value"},
         BadLine{{"in.bmp", "mask", "1,1,1", "-o", "o"}, "mask: nine comma-separated weights needed, got 3"},
-        BadLine{{"in.bmp", "mask", "1,1,1,1,1,1,1,1,1,1", "-o", "o"}, "mask: more than nine weights in '1,1,1,1,1,1,1,1,1,1'"},
-        BadLine{{"in.bmp", "mask", "1,1,1,1,x,1,1,1,1", "-o", "o"}, "mask weight 5: 'x' is not a valid integer value"},
-        BadLine{{"in.bmp", "mask", "1,1,1,1,1,1,1,1,", "-o", "o"}, "mask weight 9: '' is not a valid integer value"},
+        BadLine{{"in.bmp", "mask", "1,1,1,1,1,1,1,1,1,1", "-o", "o"},
+                "mask: more than nine weights in '1,1,1,1,1,1,1,1,1,1'"},
+        BadLine{{"in.bmp", "mask", "1,1,1,1,x,1,1,1,1", "-o", "o"},
+                "mask weight 5: 'x' is not a valid integer value"},
+        BadLine{{"in.bmp", "mask", "1,1,1,1,1,1,1,1,", "-o", "o"},
+                "mask weight 9: '' is not a valid integer value"},
         BadLine{{"in.bmp", "grey", "-o"}, "-o needs a value"},
         BadLine{{"in.bmp", "-o", "a", "-o", "b"}, "-o given twice"}));
 

@@ -1,10 +1,11 @@
+#include "cli/run.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "cli/run.h"
 #include "cli/steps.h"
 #include "image/file_commands.h"
 #include "ops/commands.h"
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class CliRun : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("gradbin-cli-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -37,7 +38,8 @@ protected:
                           std::vector<PackedColor> table = {}, ChannelMasks masks = kMasks555) {
     Bitmap b(w, h, format, std::move(table), masks);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) b.setPixel(x, y, packColor((x * 53 + y * 7) & 255, (x * y) & 255, (y * 29) & 255));
+      for (int x = 0; x < w; ++x)
+        b.setPixel(x, y, packColor((x * 53 + y * 7) & 255, (x * y) & 255, (y * 29) & 255));
     return b;
   }
 
@@ -95,8 +97,7 @@ TEST_F(CliRun, EachStepGivesWhatTheCommandGives) {
       {{"logical"}, [&](WorkingImage& i) { Logical(i, none); }},
       {{"mask", "-1,-1,-1,-1,9,-1,-1,-1,-1"}, [&](WorkingImage& i) { Mathematical(i, mask, none); }},
       {{"median"}, [&](WorkingImage& i) { MedianFilter(i, none); }},
-      {{"binarize", "auto"},
-       [&](WorkingImage& i) { Binarize(i, RunHistogram(i).threshold, none); }},
+      {{"binarize", "auto"}, [&](WorkingImage& i) { Binarize(i, RunHistogram(i).threshold, none); }},
       {{"--seed", "77", "noise"},
        [&](WorkingImage& i) {
          Random random(77);
@@ -179,7 +180,8 @@ TEST_F(CliRun, UsageErrorsExitTwoWithTheUsageLine) {
 
 TEST_F(CliRun, HelpListsEveryStep) {
   EXPECT_EQ(runCli({"--help"}), kExitOk);
-  for (const StepInfo& info : stepTable()) EXPECT_NE(out_.str().find(std::string(info.name)), std::string::npos);
+  for (const StepInfo& info : stepTable())
+    EXPECT_NE(out_.str().find(std::string(info.name)), std::string::npos);
 }
 
 }  // namespace

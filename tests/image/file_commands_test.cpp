@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileCommands : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("gradbin-files-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
