@@ -12,13 +12,12 @@ namespace {
 using test::BmpFileSpec;
 using test::buildBmp;
 using test::Bytes;
-
-constexpr PackedColor kBlack = packColor(0, 0, 0);
-constexpr PackedColor kWhite = packColor(255, 255, 255);
-constexpr PackedColor kRed = packColor(255, 0, 0);
-constexpr PackedColor kGreen = packColor(0, 255, 0);
-constexpr PackedColor kBlue = packColor(0, 0, 255);
-constexpr PackedColor kGrey = packColor(0x40, 0x80, 0xC0);
+using test::kBlack;
+using test::kBlue;
+using test::kGreen;
+using test::kGrey;
+using test::kRed;
+using test::kWhite;
 
 struct FormatCase {
   const char* name;

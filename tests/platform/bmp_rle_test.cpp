@@ -10,12 +10,11 @@ namespace {
 using test::BmpFileSpec;
 using test::buildBmp;
 using test::Bytes;
-
-constexpr PackedColor kBlack = packColor(0, 0, 0);
-constexpr PackedColor kRed = packColor(255, 0, 0);
-constexpr PackedColor kGreen = packColor(0, 255, 0);
-constexpr PackedColor kBlue = packColor(0, 0, 255);
-constexpr PackedColor kWhite = packColor(255, 255, 255);
+using test::kBlack;
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::kWhite;
 
 // Entry 0 is red, so pixels the data skips show up as red.
 Bytes rleFile(std::uint32_t compression, int width, int height, Bytes data) {

@@ -16,6 +16,14 @@ namespace gradbin::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Colours the codec tests draw with.
+constexpr PackedColor kBlack = packColor(0, 0, 0);
+constexpr PackedColor kWhite = packColor(255, 255, 255);
+constexpr PackedColor kRed = packColor(255, 0, 0);
+constexpr PackedColor kGreen = packColor(0, 255, 0);
+constexpr PackedColor kBlue = packColor(0, 0, 255);
+constexpr PackedColor kGrey = packColor(0x40, 0x80, 0xC0);
+
 // What to put in a file. Rows are given in file order, each exactly as
 // stored without its padding (the builder pads them to 4 bytes).
 struct BmpFileSpec {

@@ -11,10 +11,9 @@ namespace {
 using test::BmpFileSpec;
 using test::buildBmp;
 using test::Bytes;
-
-constexpr PackedColor kRed = packColor(255, 0, 0);
-constexpr PackedColor kGreen = packColor(0, 255, 0);
-constexpr PackedColor kBlue = packColor(0, 0, 255);
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
 
 std::uint32_t u32At(const Bytes& file, std::size_t at) { return bmp::readU32(file, at); }
 std::uint16_t u16At(const Bytes& file, std::size_t at) { return bmp::readU16(file, at); }
