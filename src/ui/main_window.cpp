@@ -142,10 +142,10 @@ void TForm1::createMenu() {
     connect(action, &QAction::triggered, this,
             [this, handler] { runCommand(*prompts_, [this, handler] { (this->*handler)(); }); });
   };
-  for (const MenuSpec& spec : menus) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(spec.caption));
-    menu->setObjectName(QString::fromLatin1(spec.objectName));
-    for (const MenuEntry& entry : spec.items)
+  for (const MenuSpec& menuDefinition : menus) {
+    QMenu* menu = bar->addMenu(QString::fromUtf8(menuDefinition.caption));
+    menu->setObjectName(QString::fromLatin1(menuDefinition.objectName));
+    for (const MenuEntry& entry : menuDefinition.items)
       connectEntry(menu->addAction(QString::fromUtf8(entry.caption)), entry);
   }
   connectEntry(bar->addAction(QString::fromUtf8(refresh.caption)), refresh);

@@ -21,15 +21,15 @@ using test::kWhite;
 
 struct FormatCase {
   const char* name;
-  BmpFileSpec spec;  // 3 x 2 (or 2 x 2) pictures, rows in file order: bottom row first
+  BmpFileSpec layout;  // 3 x 2 (or 2 x 2) pictures, rows in file order: bottom row first
   PixelFormat format;
   std::vector<PackedColor> topDownPixels;
   bool coreHeader = false;
 };
 
-BmpFileSpec spec(std::uint32_t headerSize, int width, std::uint16_t bits, std::vector<Bytes> rows,
-                 std::vector<PackedColor> table = {}, std::uint32_t compression = 0,
-                 std::vector<std::uint32_t> masks = {}) {
+BmpFileSpec layout(std::uint32_t headerSize, int width, std::uint16_t bits, std::vector<Bytes> rows,
+                   std::vector<PackedColor> table = {}, std::uint32_t compression = 0,
+                   std::vector<std::uint32_t> masks = {}) {
   BmpFileSpec s;
   s.headerSize = headerSize;
   s.width = width;
@@ -50,90 +50,91 @@ const std::vector<PackedColor> kRgbOverGreyWhiteBlack{kGrey, kWhite, kBlack, kRe
 std::vector<FormatCase> formatCases() {
   return {
       {"Indexed1",
-       spec(40, 3, 1, {{0xA0}, {0x40}}, {kBlack, kWhite}),
+       layout(40, 3, 1, {{0xA0}, {0x40}}, {kBlack, kWhite}),
        PixelFormat::Indexed1,
        {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}},
       {"Indexed4",
-       spec(40, 3, 4, {{0x01, 0x20}, {0x21, 0x00}}, kRgbTable),
+       layout(40, 3, 4, {{0x01, 0x20}, {0x21, 0x00}}, kRgbTable),
        PixelFormat::Indexed4,
        {kBlue, kGreen, kRed, kRed, kGreen, kBlue}},
       {"Indexed8",
-       spec(40, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
+       layout(40, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
        PixelFormat::Indexed8,
        {kBlue, kBlue, kGreen, kRed, kGreen, kBlue}},
       // 5-5-5: a 5-bit 10000 widens to 10000100.
       {"Rgb16Default555",
-       spec(40, 2, 16, {{0x00, 0x7C, 0xE0, 0x03}, {0x1F, 0x00, 0x10, 0x42}}),
+       layout(40, 2, 16, {{0x00, 0x7C, 0xE0, 0x03}, {0x1F, 0x00, 0x10, 0x42}}),
        PixelFormat::BitFields16,
        {kBlue, packColor(132, 132, 132), kRed, kGreen}},
       {"BitFields16_565",
-       spec(40, 2, 16, {{0x00, 0xF8, 0xE0, 0x07}, {0x1F, 0x00, 0x41, 0x08}}, {}, 3, {0xF800, 0x07E0, 0x001F}),
+       layout(40, 2, 16, {{0x00, 0xF8, 0xE0, 0x07}, {0x1F, 0x00, 0x41, 0x08}}, {}, 3,
+              {0xF800, 0x07E0, 0x001F}),
        PixelFormat::BitFields16,
        {kBlue, packColor(8, 8, 8), kRed, kGreen}},
-      {"Rgb24", spec(40, 3, 24, {kBgrRow, kGreyWhiteBlackRow}), PixelFormat::Rgb24, kRgbOverGreyWhiteBlack},
+      {"Rgb24", layout(40, 3, 24, {kBgrRow, kGreyWhiteBlackRow}), PixelFormat::Rgb24, kRgbOverGreyWhiteBlack},
       {"Rgb32",
-       spec(40, 2, 32, {{0, 0, 0xFF, 0x7F, 0, 0xFF, 0, 0x7F}, {0xFF, 0, 0, 0, 0xC0, 0x80, 0x40, 0}}),
+       layout(40, 2, 32, {{0, 0, 0xFF, 0x7F, 0, 0xFF, 0, 0x7F}, {0xFF, 0, 0, 0, 0xC0, 0x80, 0x40, 0}}),
        PixelFormat::Rgb32,
        {kBlue, kGrey, kRed, kGreen}},
       {"BitFields32PlainMasksAreRgb32",
-       spec(40, 2, 32, {{0, 0, 0xFF, 0, 0, 0xFF, 0, 0}, {0xFF, 0, 0, 0, 0xC0, 0x80, 0x40, 0}}, {}, 3,
-            {0xFF0000, 0xFF00, 0xFF}),
+       layout(40, 2, 32, {{0, 0, 0xFF, 0, 0, 0xFF, 0, 0}, {0xFF, 0, 0, 0, 0xC0, 0x80, 0x40, 0}}, {}, 3,
+              {0xFF0000, 0xFF00, 0xFF}),
        PixelFormat::Rgb32,
        {kBlue, kGrey, kRed, kGreen}},
       {"BitFields32Xbgr",
-       spec(40, 2, 32, {{0xFF, 0, 0, 0, 0, 0xFF, 0, 0}, {0, 0, 0xFF, 0, 0x40, 0x80, 0xC0, 0}}, {}, 3,
-            {0xFF, 0xFF00, 0xFF0000}),
+       layout(40, 2, 32, {{0xFF, 0, 0, 0, 0, 0xFF, 0, 0}, {0, 0, 0xFF, 0, 0x40, 0x80, 0xC0, 0}}, {}, 3,
+              {0xFF, 0xFF00, 0xFF0000}),
        PixelFormat::BitFields32,
        {kBlue, kGrey, kRed, kGreen}},
       {"BitFields32_101010",
-       spec(40, 1, 32, {{0x00, 0x00, 0xF0, 0x3F}, {0xFF, 0x03, 0x00, 0x00}}, {}, 3,
-            {0x3FF00000, 0xFFC00, 0x3FF}),
+       layout(40, 1, 32, {{0x00, 0x00, 0xF0, 0x3F}, {0xFF, 0x03, 0x00, 0x00}}, {}, 3,
+              {0x3FF00000, 0xFFC00, 0x3FF}),
        PixelFormat::BitFields32,
        {kBlue, kRed}},
       {"CoreHeaderIndexed8",
-       spec(12, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
+       layout(12, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
        PixelFormat::Indexed8,
        {kBlue, kBlue, kGreen, kRed, kGreen, kBlue},
        true},
-      {"CoreHeaderRgb24", spec(12, 3, 24, {kBgrRow, kGreyWhiteBlackRow}), PixelFormat::Rgb24,
+      {"CoreHeaderRgb24", layout(12, 3, 24, {kBgrRow, kGreyWhiteBlackRow}), PixelFormat::Rgb24,
        kRgbOverGreyWhiteBlack, true},
       {"Os2v2Header64",
-       spec(64, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
+       layout(64, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
        PixelFormat::Indexed8,
        {kBlue, kBlue, kGreen, kRed, kGreen, kBlue}},
       // No count field: the table runs up to the pixels.
       {"Os2v2Header16",
-       spec(16, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
+       layout(16, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
        PixelFormat::Indexed8,
        {kBlue, kBlue, kGreen, kRed, kGreen, kBlue}},
       {"V4Header565",
-       spec(108, 2, 16, {{0x00, 0xF8, 0xE0, 0x07}, {0x1F, 0x00, 0x41, 0x08}}, {}, 3,
-            {0xF800, 0x07E0, 0x001F, 0}),
+       layout(108, 2, 16, {{0x00, 0xF8, 0xE0, 0x07}, {0x1F, 0x00, 0x41, 0x08}}, {}, 3,
+              {0xF800, 0x07E0, 0x001F, 0}),
        PixelFormat::BitFields16,
        {kBlue, packColor(8, 8, 8), kRed, kGreen}},
       {"V5HeaderIndexed8",
-       spec(124, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
+       layout(124, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable),
        PixelFormat::Indexed8,
        {kBlue, kBlue, kGreen, kRed, kGreen, kBlue}},
       // Masks in a header are only used with the bit-field compression.
       {"V5HeaderPlain32IgnoresMasks",
-       spec(124, 2, 32, {{0, 0, 0xFF, 0, 0, 0xFF, 0, 0}, {0xFF, 0, 0, 0, 0xC0, 0x80, 0x40, 0}}, {}, 0,
-            {0xFF, 0xFF00, 0xFF0000, 0}),
+       layout(124, 2, 32, {{0, 0, 0xFF, 0, 0, 0xFF, 0, 0}, {0xFF, 0, 0, 0, 0xC0, 0x80, 0x40, 0}}, {}, 0,
+              {0xFF, 0xFF00, 0xFF0000, 0}),
        PixelFormat::Rgb32,
        {kBlue, kGrey, kRed, kGreen}},
       {"Header52Xbgr",
-       spec(52, 2, 32, {{0xFF, 0, 0, 0, 0, 0xFF, 0, 0}, {0, 0, 0xFF, 0, 0x40, 0x80, 0xC0, 0}}, {}, 3,
-            {0xFF, 0xFF00, 0xFF0000}),
+       layout(52, 2, 32, {{0xFF, 0, 0, 0, 0, 0xFF, 0, 0}, {0, 0, 0xFF, 0, 0x40, 0x80, 0xC0, 0}}, {}, 3,
+              {0xFF, 0xFF00, 0xFF0000}),
        PixelFormat::BitFields32,
        {kBlue, kGrey, kRed, kGreen}},
       {"Header56WithAlphaMask",
-       spec(56, 2, 32, {{0xFF, 0, 0, 0x80, 0, 0xFF, 0, 0x80}, {0, 0, 0xFF, 0x80, 0x40, 0x80, 0xC0, 0x80}}, {},
-            3, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}),
+       layout(56, 2, 32, {{0xFF, 0, 0, 0x80, 0, 0xFF, 0, 0x80}, {0, 0, 0xFF, 0x80, 0x40, 0x80, 0xC0, 0x80}},
+              {}, 3, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}),
        PixelFormat::BitFields32,
        {kBlue, kGrey, kRed, kGreen}},
       {"AlphaBitFieldsAfter40ByteHeader",
-       spec(40, 2, 32, {{0xFF, 0, 0, 0x80, 0, 0xFF, 0, 0x80}, {0, 0, 0xFF, 0x80, 0x40, 0x80, 0xC0, 0x80}}, {},
-            6, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}),
+       layout(40, 2, 32, {{0xFF, 0, 0, 0x80, 0, 0xFF, 0, 0x80}, {0, 0, 0xFF, 0x80, 0x40, 0x80, 0xC0, 0x80}},
+              {}, 6, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}),
        PixelFormat::BitFields32,
        {kBlue, kGrey, kRed, kGreen}},
   };
@@ -143,9 +144,9 @@ class BmpReaderFormats : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(BmpReaderFormats, DecodesExactPixelsAndKeepsTheFormat) {
   const FormatCase& c = GetParam();
-  const Bitmap bitmap = readBmp(buildBmp(c.spec));
-  EXPECT_EQ(bitmap.width(), c.spec.width);
-  EXPECT_EQ(bitmap.height(), c.spec.height);
+  const Bitmap bitmap = readBmp(buildBmp(c.layout));
+  EXPECT_EQ(bitmap.width(), c.layout.width);
+  EXPECT_EQ(bitmap.height(), c.layout.height);
   EXPECT_EQ(bitmap.format(), c.format);
   EXPECT_EQ(bitmap.origin().coreHeader, c.coreHeader);
   EXPECT_TRUE(bitmap.origin().originalBytes.empty());
@@ -158,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(AllHeadersAndFormats, BmpReaderFormats, ::testing::Valu
 TEST(BmpReader, NegativeHeightStoresRowsTopDown) {
   for (const FormatCase& c : formatCases()) {
     if (c.coreHeader) continue;  // the core header's height is unsigned
-    BmpFileSpec flipped = c.spec;
+    BmpFileSpec flipped = c.layout;
     flipped.height = -flipped.height;
     const Bitmap bitmap = readBmp(buildBmp(flipped));
-    ASSERT_EQ(bitmap.height(), c.spec.height) << c.name;
+    ASSERT_EQ(bitmap.height(), c.layout.height) << c.name;
     // The same file rows now read from the top: the picture is upside down.
     for (int y = 0; y < bitmap.height(); ++y) {
       for (int x = 0; x < bitmap.width(); ++x) {
@@ -174,38 +175,38 @@ TEST(BmpReader, NegativeHeightStoresRowsTopDown) {
 }
 
 TEST(BmpReader, ColourTableShorterThanTheIndicesReadsBlackPastIt) {
-  const Bitmap bitmap = readBmp(buildBmp(spec(40, 4, 8, {{0, 1, 2, 255}}, {kRed, kGreen})));
+  const Bitmap bitmap = readBmp(buildBmp(layout(40, 4, 8, {{0, 1, 2, 255}}, {kRed, kGreen})));
   ASSERT_EQ(bitmap.colorTable().size(), 2u);
   EXPECT_EQ(test::allPixels(bitmap), (std::vector<PackedColor>{kRed, kGreen, kBlack, kBlack}));
 }
 
 TEST(BmpReader, ColourTableCountComesFromTheHeaderAndNeverExceedsTheIndices) {
   // A count of 0 means the full 2^bits entries.
-  BmpFileSpec full = spec(40, 2, 1, {{0x40}}, {kRed, kBlue});
+  BmpFileSpec full = layout(40, 2, 1, {{0x40}}, {kRed, kBlue});
   EXPECT_EQ(readBmp(buildBmp(full)).colorTable(), (std::vector<PackedColor>{kRed, kBlue}));
 
   // A count below the entries present: only those are used.
-  BmpFileSpec counted = spec(40, 2, 8, {{0, 1}}, {kRed, kGreen, kBlue});
+  BmpFileSpec counted = layout(40, 2, 8, {{0, 1}}, {kRed, kGreen, kBlue});
   counted.colorsUsed = 1;
   const Bitmap countedBitmap = readBmp(buildBmp(counted));
   EXPECT_EQ(countedBitmap.colorTable(), std::vector<PackedColor>{kRed});
   EXPECT_EQ(countedBitmap.pixel(1, 0), kBlack);
 
   // A count above 2^bits is cut to 2^bits.
-  BmpFileSpec oversized = spec(40, 2, 1, {{0x40}}, {kRed, kBlue, kGreen, kWhite});
+  BmpFileSpec oversized = layout(40, 2, 1, {{0x40}}, {kRed, kBlue, kGreen, kWhite});
   oversized.colorsUsed = 4;
   EXPECT_EQ(readBmp(buildBmp(oversized)).colorTable(), (std::vector<PackedColor>{kRed, kBlue}));
 }
 
 TEST(BmpReader, TrueColourFilesIgnoreAColourTable) {
-  const Bitmap bitmap = readBmp(buildBmp(spec(40, 3, 24, {kBgrRow}, {kWhite, kWhite})));
+  const Bitmap bitmap = readBmp(buildBmp(layout(40, 3, 24, {kBgrRow}, {kWhite, kWhite})));
   EXPECT_TRUE(bitmap.colorTable().empty());
   EXPECT_EQ(test::allPixels(bitmap), (std::vector<PackedColor>{kRed, kGreen, kBlue}));
 }
 
 TEST(BmpReader, PixelsAfterTheOffsetAndPaddingAreFound) {
   // A gap between the table and the pixels, as the offset field says.
-  Bytes file = buildBmp(spec(40, 1, 24, {{0xFF, 0, 0}, {0, 0xFF, 0}}));
+  Bytes file = buildBmp(layout(40, 1, 24, {{0xFF, 0, 0}, {0, 0xFF, 0}}));
   const std::size_t offset = file[10];
   file.insert(file.begin() + std::ptrdiff_t(offset), {9, 9, 9, 9, 9, 9, 9, 9});
   file[10] = std::uint8_t(offset + 8);
@@ -219,7 +220,7 @@ TEST(BmpReader, EmptyInputsGiveAnEmptyPicture) {
   EXPECT_EQ(fromNothing.height(), 0);
   EXPECT_EQ(fromNothing.format(), PixelFormat::Rgb24);
 
-  BmpFileSpec zero = spec(40, 0, 24, {});
+  BmpFileSpec zero = layout(40, 0, 24, {});
   EXPECT_TRUE(readBmp(buildBmp(zero)).empty());
 }
 
@@ -241,19 +242,19 @@ Bytes withU16(Bytes file, std::size_t at, std::uint16_t value) {
 }
 
 std::vector<BadFileCase> badFileCases() {
-  const Bytes good24 = buildBmp(spec(40, 3, 24, {kBgrRow, kGreyWhiteBlackRow}));
-  const Bytes good8 = buildBmp(spec(40, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable));
-  const Bytes bitFields32 = buildBmp(spec(40, 1, 32, {{0, 0, 0, 0}}, {}, 3, {0xFF0000, 0xFF00, 0xFF}));
+  const Bytes good24 = buildBmp(layout(40, 3, 24, {kBgrRow, kGreyWhiteBlackRow}));
+  const Bytes good8 = buildBmp(layout(40, 3, 8, {{0, 1, 2}, {2, 2, 1}}, kRgbTable));
+  const Bytes bitFields32 = buildBmp(layout(40, 1, 32, {{0, 0, 0, 0}}, {}, 3, {0xFF0000, 0xFF00, 0xFF}));
   Bytes truncated = good24;
   truncated.pop_back();
   Bytes wrongSignature = good24;
   wrongSignature[1] = 'A';
-  BmpFileSpec big = spec(40, 0x10000, 24, {Bytes(3 * 0x10000)});
-  BmpFileSpec huffman = spec(64, 3, 1, {{0x00}}, {kBlack, kWhite}, 3);
+  BmpFileSpec big = layout(40, 0x10000, 24, {Bytes(3 * 0x10000)});
+  BmpFileSpec huffman = layout(64, 3, 1, {{0x00}}, {kBlack, kWhite}, 3);
   // 16385 x 16385 1-bit pixels, a little over the pixel limit: a complete
   // one-row file stretched to the full height.
   constexpr std::uint32_t kSide = 16385;
-  Bytes tooManyPixels = buildBmp(spec(40, kSide, 1, {Bytes((kSide + 7) / 8)}, {kBlack, kWhite}));
+  Bytes tooManyPixels = buildBmp(layout(40, kSide, 1, {Bytes((kSide + 7) / 8)}, {kBlack, kWhite}));
   tooManyPixels = withU32(std::move(tooManyPixels), 22, kSide);
   tooManyPixels.resize(tooManyPixels.size() + std::size_t{2052} * (kSide - 1));
   return {
@@ -270,13 +271,13 @@ std::vector<BadFileCase> badFileCases() {
       {"PngCompression", withU32(good24, 30, 5)},
       {"UnknownCompression", withU32(good24, 30, 7)},
       {"Rle8WithFourBits", withU16(withU32(good8, 30, 1), 28, 4)},
-      {"BitFieldsOn24Bits", buildBmp(spec(40, 3, 24, {kBgrRow}, {}, 3, {0xFF0000, 0xFF00, 0xFF}))},
+      {"BitFieldsOn24Bits", buildBmp(layout(40, 3, 24, {kBgrRow}, {}, 3, {0xFF0000, 0xFF00, 0xFF}))},
       {"BitFieldsMasksMissing", Bytes(bitFields32.begin(), bitFields32.begin() + 14 + 40 + 4)},
       {"HuffmanInOs2Header", buildBmp(huffman)},
-      {"NonContiguousMask", buildBmp(spec(40, 1, 16, {{0, 0}}, {}, 3, {0xF0F0, 0x000F, 0x0F00}))},
-      {"OverlappingMasks", buildBmp(spec(40, 1, 16, {{0, 0}}, {}, 3, {0xF800, 0x0FE0, 0x001F}))},
-      {"MaskWiderThanThePixel", buildBmp(spec(40, 1, 16, {{0, 0}}, {}, 3, {0x1F0000, 0x07E0, 0x001F}))},
-      {"AllMasksZero", buildBmp(spec(40, 1, 32, {{0, 0, 0, 0}}, {}, 3, {0, 0, 0}))},
+      {"NonContiguousMask", buildBmp(layout(40, 1, 16, {{0, 0}}, {}, 3, {0xF0F0, 0x000F, 0x0F00}))},
+      {"OverlappingMasks", buildBmp(layout(40, 1, 16, {{0, 0}}, {}, 3, {0xF800, 0x0FE0, 0x001F}))},
+      {"MaskWiderThanThePixel", buildBmp(layout(40, 1, 16, {{0, 0}}, {}, 3, {0x1F0000, 0x07E0, 0x001F}))},
+      {"AllMasksZero", buildBmp(layout(40, 1, 32, {{0, 0, 0, 0}}, {}, 3, {0, 0, 0}))},
       {"NegativeWidth", withU32(good24, 18, std::uint32_t(-3))},
       {"MostNegativeHeight", withU32(good24, 22, 0x80000000u)},
       {"PixelOffsetPastTheFile", withU32(good24, 10, std::uint32_t(good24.size() + 1))},

@@ -18,14 +18,14 @@ using test::kWhite;
 
 // Entry 0 is red, so pixels the data skips show up as red.
 Bytes rleFile(std::uint32_t compression, int width, int height, Bytes data) {
-  BmpFileSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bitCount = compression == 1 ? 8 : 4;
-  spec.compression = compression;
-  spec.colorTable = {kRed, kGreen, kBlue, kWhite};
-  spec.data = std::move(data);
-  return buildBmp(spec);
+  BmpFileSpec layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bitCount = compression == 1 ? 8 : 4;
+  layout.compression = compression;
+  layout.colorTable = {kRed, kGreen, kBlue, kWhite};
+  layout.data = std::move(data);
+  return buildBmp(layout);
 }
 
 Bytes rle8(int width, int height, Bytes data) { return rleFile(1, width, height, std::move(data)); }

@@ -49,44 +49,44 @@ inline void putU32(Bytes& out, std::uint32_t v) {
   putU16(out, v >> 16);
 }
 
-inline Bytes buildBmp(const BmpFileSpec& spec) {
-  const bool core = spec.headerSize == 12;
-  const bool masksInside = spec.headerSize >= 52 && !core;
+inline Bytes buildBmp(const BmpFileSpec& layout) {
+  const bool core = layout.headerSize == 12;
+  const bool masksInside = layout.headerSize >= 52 && !core;
   Bytes header;
-  putU32(header, spec.headerSize);
+  putU32(header, layout.headerSize);
   if (core) {
-    putU16(header, unsigned(spec.width));
-    putU16(header, unsigned(spec.height));
-    putU16(header, spec.planes);
-    putU16(header, spec.bitCount);
+    putU16(header, unsigned(layout.width));
+    putU16(header, unsigned(layout.height));
+    putU16(header, layout.planes);
+    putU16(header, layout.bitCount);
   } else {
-    putU32(header, std::uint32_t(spec.width));
-    putU32(header, std::uint32_t(spec.height));
-    putU16(header, spec.planes);
-    putU16(header, spec.bitCount);
-    putU32(header, spec.compression);
+    putU32(header, std::uint32_t(layout.width));
+    putU32(header, std::uint32_t(layout.height));
+    putU16(header, layout.planes);
+    putU16(header, layout.bitCount);
+    putU32(header, layout.compression);
     putU32(header, 0);  // image size
     putU32(header, 2835);
     putU32(header, 2835);
-    putU32(header, spec.colorsUsed);
+    putU32(header, layout.colorsUsed);
     putU32(header, 0);
     if (masksInside) {
-      for (std::uint32_t mask : spec.masks) putU32(header, mask);
+      for (std::uint32_t mask : layout.masks) putU32(header, mask);
     }
-    header.resize(spec.headerSize, 0);  // cut or zero-extended to the stated size
+    header.resize(layout.headerSize, 0);  // cut or zero-extended to the stated size
   }
   if (!masksInside) {
-    for (std::uint32_t mask : spec.masks) putU32(header, mask);
+    for (std::uint32_t mask : layout.masks) putU32(header, mask);
   }
-  for (PackedColor c : spec.colorTable) {
+  for (PackedColor c : layout.colorTable) {
     header.push_back(std::uint8_t(blueOf(c)));
     header.push_back(std::uint8_t(greenOf(c)));
     header.push_back(std::uint8_t(redOf(c)));
     if (!core) header.push_back(0);
   }
-  Bytes pixels = spec.data;
+  Bytes pixels = layout.data;
   if (pixels.empty()) {
-    for (const Bytes& row : spec.rows) {
+    for (const Bytes& row : layout.rows) {
       pixels.insert(pixels.end(), row.begin(), row.end());
       pixels.resize((pixels.size() + 3) / 4 * 4, 0);
     }

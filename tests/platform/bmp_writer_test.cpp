@@ -93,14 +93,14 @@ TEST(BmpWriter, BitFieldFormatsKeepTheirMasks) {
 }
 
 TEST(BmpWriter, CoreHeaderPictureWritesACoreHeader) {
-  BmpFileSpec spec;
-  spec.headerSize = 12;
-  spec.width = 3;
-  spec.height = 1;
-  spec.bitCount = 8;
-  spec.colorTable = {kRed, kGreen, kBlue};
-  spec.rows = {{2, 1, 0}};
-  const Bitmap bitmap = readBmp(buildBmp(spec));
+  BmpFileSpec layout;
+  layout.headerSize = 12;
+  layout.width = 3;
+  layout.height = 1;
+  layout.bitCount = 8;
+  layout.colorTable = {kRed, kGreen, kBlue};
+  layout.rows = {{2, 1, 0}};
+  const Bitmap bitmap = readBmp(buildBmp(layout));
   ASSERT_TRUE(bitmap.origin().coreHeader);
   const Bytes file = writeBmp(bitmap);
   EXPECT_EQ(u32At(file, 14), 12u);
@@ -117,14 +117,14 @@ TEST(BmpWriter, CoreHeaderPictureWritesACoreHeader) {
 }
 
 TEST(BmpWriter, UnchangedRlePictureSavesByteForByteAndChangedOneUncompressed) {
-  BmpFileSpec spec;
-  spec.width = 4;
-  spec.height = 2;
-  spec.bitCount = 8;
-  spec.compression = bmp::kCompressionRle8;
-  spec.colorTable = {kRed, kGreen};
-  spec.data = {0x04, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x01};
-  const Bytes file = buildBmp(spec);
+  BmpFileSpec layout;
+  layout.width = 4;
+  layout.height = 2;
+  layout.bitCount = 8;
+  layout.compression = bmp::kCompressionRle8;
+  layout.colorTable = {kRed, kGreen};
+  layout.data = {0x04, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x01};
+  const Bytes file = buildBmp(layout);
   Bitmap bitmap = readBmp(file);
   EXPECT_EQ(writeBmp(bitmap), file);
 
