@@ -19,6 +19,15 @@ inline Bytes loadBytes(const std::uint8_t* p) {
 
 }  // namespace
 
+bool narrowLevels(const std::int32_t* __restrict in, int count, std::uint8_t* __restrict out) {
+  std::uint32_t outside = 0;
+  for (int x = 0; x < count; ++x) {
+    outside |= static_cast<std::uint32_t>(in[x]) & ~0xFFu;
+    out[x] = static_cast<std::uint8_t>(in[x]);
+  }
+  return outside == 0;
+}
+
 // Each 16-byte store writes the first byte of the pixel after its block too;
 // blocks run only while that pixel is below `last`, so that a later block or
 // the tail writes it again with its own value.

@@ -9,6 +9,10 @@ namespace gradbin {
 // read up to 16 bytes past the last source value they use, so the source
 // needs that much room after its end.
 
+// Copies `count` channel values into bytes; false when one lies outside
+// 0..255 (the bytes are then not a faithful copy).
+bool narrowLevels(const std::int32_t* in, int count, std::uint8_t* out);
+
 // From levels in grid order (R, G, B per pixel; pixel x at rgb[3x]).
 void writeRgbToBgr24(std::uint8_t* out, const std::uint8_t* rgb, int first, int last);
 

@@ -62,15 +62,8 @@ bool storeLevelsRow(std::uint8_t* out, const PixelRec* in, int width) {
   const std::size_t count = 3 * std::size_t(width);
   // The row writer reads up to 16 bytes past the last level.
   levels.resize(count + 16);
-  const std::int32_t* channels = &in[0].R;
-  std::uint8_t* __restrict narrow = levels.data();
-  std::uint32_t outside = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    outside |= static_cast<std::uint32_t>(channels[k]) & ~0xFFu;
-    narrow[k] = static_cast<std::uint8_t>(channels[k]);
-  }
-  if (outside != 0) return false;
-  writeRgbToBgr24(out, narrow, 0, width);
+  if (!narrowLevels(&in[0].R, int(count), levels.data())) return false;
+  writeRgbToBgr24(out, levels.data(), 0, width);
   return true;
 }
 

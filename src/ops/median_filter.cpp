@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/rgb24_rows.h"
 #include "ops/flat_rows.h"
 
 namespace gradbin {
@@ -193,16 +194,6 @@ inline void composeWithEarlier(Bytes& low, Bytes& high) {
   }
 }
 
-// Copies a grid row into bytes; false when a value lies outside 0..255.
-bool narrowRow(const std::int32_t* __restrict in, int count, std::uint8_t* __restrict out) {
-  std::uint32_t outside = 0;
-  for (int x = 0; x < count; ++x) {
-    outside |= static_cast<std::uint32_t>(in[x]) & ~0xFFu;
-    out[x] = static_cast<std::uint8_t>(in[x]);
-  }
-  return outside == 0;
-}
-
 void widenInterior(const std::uint8_t* __restrict in, int count, std::int32_t* __restrict out) {
   for (int x = kChannels; x < count - kChannels; ++x) out[x] = in[x];
 }
@@ -244,12 +235,12 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDon
   ByteRows rows{{bytes.data(), bytes.data() + span, bytes.data() + 2 * span}, {}};
   std::uint8_t* lower = bytes.data() + 3 * span;
   std::uint8_t* upper = bytes.data() + 4 * span;
-  rows.narrow[0] = narrowRow(channels(grid[0]), count, rows.row[0]);
-  rows.narrow[1] = narrowRow(channels(grid[1]), count, rows.row[1]);
+  rows.narrow[0] = narrowLevels(channels(grid[0]), count, rows.row[0]);
+  rows.narrow[1] = narrowLevels(channels(grid[1]), count, rows.row[1]);
 
   for (int i = 1; i < height - 1; ++i) {
     std::int32_t* mid = channels(grid[i]);
-    rows.narrow[2] = narrowRow(channels(grid[i + 1]), count, rows.row[2]);
+    rows.narrow[2] = narrowLevels(channels(grid[i + 1]), count, rows.row[2]);
     if (rows.allNarrow()) {
       boundsRow(rows.row[0], rows.row[1], rows.row[2], count, lower, upper);
       settleRow(rows.row[1], lower, upper, width);
@@ -257,7 +248,7 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDon
     } else {
       boundsRow(channels(grid[i - 1]), mid, channels(grid[i + 1]), count, wideLower, wideUpper);
       settleRow(mid, wideLower, wideUpper, width);
-      rows.narrow[1] = narrowRow(mid, count, rows.row[1]);
+      rows.narrow[1] = narrowLevels(mid, count, rows.row[1]);
     }
     rows.rotate();
     if (progress) progress(interiorProgress(i, width - 2, width, height));
