@@ -1,217 +1,183 @@
 #include "ops/median_filter.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <utility>
+#include <thread>
 #include <vector>
 
 #include "image/rgb24_rows.h"
 #include "ops/flat_rows.h"
+#include "ops/median_rows.h"
 
 namespace gradbin {
 
-// Of the nine values around a pixel only the left one changes while its row
-// is filtered (it has just been filtered itself); the other eight are fixed
-// before the row starts. The fifth smallest of nine where eight are fixed is
-// the moving value clamped between the fourth and fifth smallest of those
-// eight. So each row takes two steps: the bounds of every pixel at once, in
-// vector code, then a short running clamp from left to right.
+// Each pixel sees the filtered row above and the filtered pixel to its left,
+// so rows cannot simply be shared out. Bands of columns can, as a wavefront:
+// thread t filters its band of every row in turn, starting row i once thread
+// t - 1 has finished row i (the left neighbour), and filtering the band's
+// last pixel once thread t + 1 has done the start of row i - 1 (the pixel up
+// and to the right). Neighbouring threads then run about a row apart, and
+// all they share are the few values at the edges of their bands, read from
+// the grid; the rows themselves stay in each thread's own cache.
 //
-// Rows whose levels all lie in 0..255 (as they do between commands) are
-// filtered as bytes, four times as many to a vector; any other row as 32-bit
-// values. Both give the same results.
+// Each thread keeps byte copies of its band (and one pixel either side) of
+// the rows above, at and below the one it filters. Where all their levels
+// lie in 0..255, as they do between commands, the band is filtered in bytes;
+// otherwise as the grid's own 32-bit values. Both give the same results.
+// The band's last pixel always goes the 32-bit way, straight on the grid,
+// since its upper right neighbour comes from the next band.
 
 namespace {
 
-template <typename T>
-struct Sorted3 {
-  T low, middle, high;
-};
-
-template <typename T>
-[[gnu::always_inline]] inline Sorted3<T> sort3(T a, T b, T c) {
-  const T low = std::min(a, c), high = std::max(a, c);
-  const T lowerOfTop = std::min(high, b);
-  return {std::min(low, lowerOfTop), std::max(low, lowerOfTop), std::max(high, b)};
-}
-
-template <typename T>
-[[gnu::always_inline]] inline T clampTo(T v, T low, T high) {
-  return std::max(low, std::min(v, high));
-}
-
-template <typename T>
-[[gnu::always_inline]] inline T median3(T a, T b, T c) {
-  return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
-
-// For every interior channel value x of the middle row: the fourth (`lower`)
-// and fifth (`upper`) smallest of its neighbourhood without the left value of
-// the middle row. With the three columns sorted, the median of nine is the
-// median of (largest column minimum, median of column medians, smallest
-// column maximum); the bounds are that median with the missing value taken as
-// -infinity and as +infinity.
-template <typename T>
-[[gnu::always_inline]] inline void boundsRowOf(const T* __restrict up, const T* __restrict mid,
-                                               const T* __restrict down, int count, T* __restrict lower,
-                                               T* __restrict upper) {
-  for (int x = kChannels; x < count - kChannels; ++x) {
-    const T leftLow = std::min(up[x - kChannels], down[x - kChannels]);
-    const T leftHigh = std::max(up[x - kChannels], down[x - kChannels]);
-    const Sorted3<T> centre = sort3(up[x], mid[x], down[x]);
-    const Sorted3<T> right = sort3(up[x + kChannels], mid[x + kChannels], down[x + kChannels]);
-    const T largestLow = std::max(centre.low, right.low);
-    const T smallestHigh = std::min(centre.high, right.high);
-    const T middleLow = std::min(centre.middle, right.middle);
-    const T middleHigh = std::max(centre.middle, right.middle);
-    lower[x] = median3(largestLow, clampTo(leftLow, middleLow, middleHigh), std::min(leftHigh, smallestHigh));
-    upper[x] = median3(std::max(leftLow, largestLow), clampTo(leftHigh, middleLow, middleHigh), smallestHigh);
-  }
-}
-
-[[gnu::target_clones("avx2", "default")]] void boundsRow(const std::int32_t* up, const std::int32_t* mid,
-                                                         const std::int32_t* down, int count,
-                                                         std::int32_t* lower, std::int32_t* upper) {
-  boundsRowOf(up, mid, down, count, lower, upper);
-}
-
-[[gnu::target_clones("avx2", "default")]] void boundsRow(const std::uint8_t* up, const std::uint8_t* mid,
-                                                         const std::uint8_t* down, int count,
-                                                         std::uint8_t* lower, std::uint8_t* upper) {
-  boundsRowOf(up, mid, down, count, lower, upper);
-}
-
-// Sixteen bytes of values: one pixel's channels and a little more.
-template <typename T>
-struct Vector16;
-template <>
-struct Vector16<std::int32_t> {
-  using type = std::int32_t __attribute__((vector_size(16)));
-};
-template <>
-struct Vector16<std::uint8_t> {
-  using type = std::uint8_t __attribute__((vector_size(16)));
-};
-
-// Left to right: each value becomes its filtered left neighbour clamped to its
-// bounds. The channels of a pixel move together in one vector, which halves
-// the chain's latency against three scalar chains. Only the first kChannels
-// lanes matter; the bounds are read 16 bytes at a time, so they need that
-// many readable bytes past their end.
-template <typename T>
-[[gnu::always_inline]] inline void settleRowOf(T* __restrict mid, const T* __restrict lower,
-                                               const T* __restrict upper, int width) {
-  using Lanes = typename Vector16<T>::type;
-  auto load = [](const T* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
-  // Each store writes one value more than a pixel, into the next pixel's
-  // first channel, which that pixel's own store then overwrites (its old
-  // value has served the bounds already); the last interior pixel goes alone
-  // so that the frame stays.
-  constexpr std::size_t kStored = (kChannels + 1) * sizeof(T);
-  static_assert(kStored <= sizeof(Lanes));
-  Lanes v = load(mid);
-  int x = kChannels;
-  for (; x < kChannels * (width - 2); x += kChannels) {
-    const Lanes low = load(lower + x), high = load(upper + x);
-    v = v < low ? low : v;
-    v = v > high ? high : v;
-    std::memcpy(mid + x, &v, kStored);
-  }
-  for (const int end = x + kChannels; x < end; ++x) {
-    mid[x] = std::min(std::max(mid[x - kChannels], lower[x]), upper[x]);
-  }
-}
-
-[[gnu::target_clones("avx2", "default")]] void settleRow(std::int32_t* mid, const std::int32_t* lower,
-                                                         const std::int32_t* upper, int width) {
-  settleRowOf(mid, lower, upper, width);
-}
-
-using Bytes = std::uint8_t __attribute__((vector_size(16)));
-
-inline Bytes loadBytes(const std::uint8_t* p) {
-  Bytes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline Bytes clampBytes(Bytes v, Bytes low, Bytes high) {
-  v = v < low ? low : v;
-  return v > high ? high : v;
-}
-
-// Moves the pixels of a block `pixels` places up, filling in `fill`.
-template <int pixels>
-inline Bytes shiftUp(Bytes v, Bytes fill) {
-  constexpr int n = pixels * kChannels;
-  constexpr auto pick = [](int k) { return static_cast<std::uint8_t>(k < n ? 16 + k : k - n); };
-  constexpr Bytes mask = {pick(0), pick(1), pick(2),  pick(3),  pick(4),  pick(5),  pick(6),  pick(7),
-                          pick(8), pick(9), pick(10), pick(11), pick(12), pick(13), pick(14), pick(15)};
-  return __builtin_shuffle(v, fill, mask);
-}
-
-// Replaces a clamp by the clamp it makes after the one `pixels` places
-// before it, as one clamp: clamping into [a1, b1] and then into [a2, b2] is
-// clamping into [clamp(a1, a2, b2), clamp(b1, a2, b2)].
-template <int pixels>
-inline void composeWithEarlier(Bytes& low, Bytes& high) {
-  const Bytes none = {0}, all = none - 1;  // the identity clamp [0, 255]
-  const Bytes earlierLow = shiftUp<pixels>(low, none), earlierHigh = shiftUp<pixels>(high, all);
-  const Bytes composedLow = clampBytes(earlierLow, low, high);
-  high = clampBytes(earlierHigh, low, high);
-  low = composedLow;
-}
-
-// The byte form of the running clamp, five pixels (15 bytes) to a vector.
-// Within a block the clamps are composed into prefix clamps that each take
-// the pixel before the block straight to its result, in three log steps; the
-// chain from block to block is then one broadcast and one clamp.
-[[gnu::target_clones("avx2", "default")]] void settleRow(std::uint8_t* mid, const std::uint8_t* lower,
-                                                         const std::uint8_t* upper, int width) {
-  constexpr int kBlock = 5;
-  constexpr Bytes lastPixel = {12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12};
-  constexpr Bytes firstPixel = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
-  Bytes carry = __builtin_shuffle(loadBytes(mid), firstPixel);
-  int j = 1;
-  // The 16-byte store also writes the first channel of the pixel after the
-  // block, which must be interior so that it is written again later.
-  for (; j + kBlock + 1 <= width - 1; j += kBlock) {
-    Bytes low = loadBytes(lower + kChannels * j), high = loadBytes(upper + kChannels * j);
-    composeWithEarlier<1>(low, high);
-    composeWithEarlier<2>(low, high);
-    composeWithEarlier<4>(low, high);
-    const Bytes result = clampBytes(carry, low, high);
-    std::memcpy(mid + kChannels * j, &result, sizeof result);
-    carry = __builtin_shuffle(result, lastPixel);
-  }
-  for (int x = kChannels * j; x < kChannels * (width - 1); ++x) {
-    mid[x] = std::min(std::max(mid[x - kChannels], lower[x]), upper[x]);
-  }
-}
-
-void widenInterior(const std::uint8_t* __restrict in, int count, std::int32_t* __restrict out) {
-  for (int x = kChannels; x < count - kChannels; ++x) out[x] = in[x];
-}
-
-// Byte copies of the rows above, at and below the one being filtered, the
-// row above already filtered; `narrow` says whether each copy is exact.
-struct ByteRows {
-  std::uint8_t* row[3];
-  bool narrow[3];
-
-  void rotate() {
-    std::rotate(row, row + 1, row + 3);
-    std::rotate(narrow, narrow + 1, narrow + 3);
-  }
-  bool allNarrow() const { return narrow[0] && narrow[1] && narrow[2]; }
-};
-
+// A band's first pixels, done and published early: the band to the left
+// needs the first one to finish its own row below.
+constexpr int kLeadPixels = 64;
+constexpr int kMinBandPixels = 4 * kLeadPixels;
+// The bounds and the byte rows are read 16 bytes at a time.
 constexpr int kReadPast = 16;
+constexpr int kSpinsBeforeYield = 64;
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+inline void waitUntilAtLeast(const std::atomic<int>& mark, int wanted) {
+  for (int spins = 0; mark.load(std::memory_order_acquire) < wanted; ++spins) {
+    if (spins < kSpinsBeforeYield) {
+      pause();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+// What one thread publishes, on a cache line of its own: the last row whose
+// lead pixels it has filtered, and the last row it has finished.
+struct alignas(64) Marks {
+  std::atomic<int> leadDone{0};
+  std::atomic<int> rowDone{0};
+};
+
+// One thread's band of pixels [first, last) and its private rows.
+class Band {
+ public:
+  Band(int first, int last, std::size_t span)
+      : first_(first), last_(last), rows_(3 * span), bounds_(2 * span), words_(2 * span), span_(span) {}
+
+  int first() const { return first_; }
+  int last() const { return last_; }
+
+  std::uint8_t* row(int y) { return rows_.data() + std::size_t(y % 3) * span_; }
+  bool& exact(int y) { return exact_[y % 3]; }
+  std::uint8_t* lowerBytes() { return bounds_.data(); }
+  std::uint8_t* upperBytes() { return bounds_.data() + span_; }
+  std::int32_t* lowerWords() { return words_.data(); }
+  std::int32_t* upperWords() { return words_.data() + span_; }
+
+  // Copies grid pixels [from, to) of row y into the byte copy of row y;
+  // false when a level lies outside 0..255.
+  bool narrow(const PixelGrid& grid, int y, int from, int to) {
+    return narrowLevels(channels(grid[y]) + kChannels * from, kChannels * (to - from),
+                        row(y) + kChannels * from);
+  }
+
+ private:
+  const int first_, last_;
+  std::vector<std::uint8_t> rows_, bounds_;
+  std::vector<std::int32_t> words_;
+  const std::size_t span_;
+  bool exact_[3] = {};
+};
+
+class ColumnBands {
+ public:
+  ColumnBands(PixelGrid& grid, int threads) : grid_(grid), marks_(std::size_t(threads)) {
+    const int interior = grid.width() - 2;
+    const std::size_t span = std::size_t(kChannels) * std::size_t(grid.width()) + kReadPast;
+    bands_.reserve(std::size_t(threads));
+    for (int t = 0; t < threads; ++t) {
+      bands_.emplace_back(1 + interior * t / threads, 1 + interior * (t + 1) / threads, span);
+      Band& band = bands_.back();
+      band.exact(0) = band.narrow(grid, 0, band.first() - 1, band.last() + 1);
+      band.exact(1) = band.narrow(grid, 1, band.first() - 1, band.last() + 1);
+    }
+  }
+
+  int threads() const { return int(bands_.size()); }
+  // The last row every band has finished.
+  int rowsDone() const { return marks_.back().rowDone.load(std::memory_order_acquire); }
+
+  // Filters band t of every interior row, telling `rowFiltered` each row
+  // once the band is finished.
+  template <typename RowFiltered>
+  void run(int t, RowFiltered rowFiltered) {
+    for (int i = 1; i < grid_.height() - 1; ++i) {
+      filterRow(t, i);
+      rowFiltered(i);
+    }
+  }
+
+ private:
+  std::int32_t* gridRow(int y) { return channels(grid_[y]); }
+
+  void filterRow(int t, int i) {
+    Band& band = bands_[std::size_t(t)];
+    const int first = band.first(), last = band.last();
+    // The left neighbour of the band's first pixel, finished by thread t - 1.
+    bool leftExact = true;
+    if (t > 0) {
+      waitUntilAtLeast(marks_[std::size_t(t - 1)].rowDone, i);
+      leftExact = band.narrow(grid_, i, first - 1, first);
+    }
+    // Row i + 1 as it was: the band to the left reaches this row's first
+    // pixel only after the lead pixels of this row are published below.
+    band.exact(i + 1) = band.narrow(grid_, i + 1, first - 1, last + 1);
+    const bool asBytes = band.exact(i - 1) && band.exact(i) && leftExact && band.exact(i + 1);
+
+    const int leadEnd = std::min(first + kLeadPixels, last - 1);
+    filterSpan(band, i, first, leadEnd, asBytes);
+    marks_[std::size_t(t)].leadDone.store(i, std::memory_order_release);
+    filterSpan(band, i, leadEnd, last - 1, asBytes);
+
+    // The last pixel: its upper right neighbour is the first pixel of the
+    // next band in row i - 1, all else is this band's or the frame's.
+    if (t + 1 < threads()) waitUntilAtLeast(marks_[std::size_t(t + 1)].leadDone, i - 1);
+    medianBounds(gridRow(i - 1), gridRow(i), gridRow(i + 1), kChannels * (last - 1), kChannels * last,
+                 band.lowerWords(), band.upperWords());
+    settleMedianRow(gridRow(i), band.lowerWords(), band.upperWords(), last - 1, last);
+
+    // The byte copy of row i serves as the row above next time; after a
+    // 32-bit row it is taken afresh from the grid.
+    band.exact(i) = asBytes ? band.narrow(grid_, i, last - 1, last) : band.narrow(grid_, i, first - 1, last);
+    marks_[std::size_t(t)].rowDone.store(i, std::memory_order_release);
+  }
+
+  // Pixels [from, to) of band's part of row i, whose grid values are then
+  // final. Reads the byte copies, or the grid, one pixel either side.
+  void filterSpan(Band& band, int i, int from, int to, bool asBytes) {
+    if (from >= to) return;
+    const int begin = kChannels * from, end = kChannels * to;
+    if (asBytes) {
+      std::uint8_t* mid = band.row(i);
+      medianBounds(band.row(i - 1), mid, band.row(i + 1), begin, end, band.lowerBytes(), band.upperBytes());
+      settleMedianRow(mid, band.lowerBytes(), band.upperBytes(), from, to);
+      widenLevels(mid, begin, end, gridRow(i));
+    } else {
+      medianBounds(gridRow(i - 1), gridRow(i), gridRow(i + 1), begin, end, band.lowerWords(),
+                   band.upperWords());
+      settleMedianRow(gridRow(i), band.lowerWords(), band.upperWords(), from, to);
+    }
+  }
+
+  PixelGrid& grid_;
+  std::vector<Band> bands_;
+  std::vector<Marks> marks_;
+};
 
 }  // namespace
 
@@ -226,35 +192,41 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDon
     return;
   }
 
-  const int count = kChannels * width;
-  const std::size_t span = static_cast<std::size_t>(count) + kReadPast;
-  std::vector<std::int32_t> wideBounds(2 * span);
-  std::int32_t* wideLower = wideBounds.data();
-  std::int32_t* wideUpper = wideLower + span;
-  std::vector<std::uint8_t> bytes(5 * span);
-  ByteRows rows{{bytes.data(), bytes.data() + span, bytes.data() + 2 * span}, {}};
-  std::uint8_t* lower = bytes.data() + 3 * span;
-  std::uint8_t* upper = bytes.data() + 4 * span;
-  rows.narrow[0] = narrowLevels(channels(grid[0]), count, rows.row[0]);
-  rows.narrow[1] = narrowLevels(channels(grid[1]), count, rows.row[1]);
-
-  for (int i = 1; i < height - 1; ++i) {
-    std::int32_t* mid = channels(grid[i]);
-    rows.narrow[2] = narrowLevels(channels(grid[i + 1]), count, rows.row[2]);
-    if (rows.allNarrow()) {
-      boundsRow(rows.row[0], rows.row[1], rows.row[2], count, lower, upper);
-      settleRow(rows.row[1], lower, upper, width);
-      widenInterior(rows.row[1], count, mid);
-    } else {
-      boundsRow(channels(grid[i - 1]), mid, channels(grid[i + 1]), count, wideLower, wideUpper);
-      settleRow(mid, wideLower, wideUpper, width);
-      rows.narrow[1] = narrowLevels(mid, count, rows.row[1]);
+  // The last band finishes each row last: its thread tells `rowDone`. Only
+  // the calling thread reports progress, each row once and in order, as soon
+  // as it sees the row finished.
+  int nextReported = 1;
+  const auto reportUpTo = [&](int row) {
+    for (; nextReported <= row; ++nextReported) {
+      if (progress) progress(interiorProgress(nextReported, width - 2, width, height));
     }
-    rows.rotate();
-    if (progress) progress(interiorProgress(i, width - 2, width, height));
-    if (i == 1) done(0);
-    done(i);
+  };
+  const auto runBand = [&](ColumnBands& bands, int t) {
+    const bool last = t == bands.threads() - 1, calling = t == 0;
+    bands.run(t, [&](int row) {
+      if (last && row == 1) done(0);
+      if (last) done(row);
+      if (calling) reportUpTo(bands.rowsDone());
+    });
+  };
+
+  const int threads = std::clamp((width - 2) / kMinBandPixels, 1, std::max(1, omp_get_max_threads()));
+  bool filtered = false;
+  if (threads > 1) {
+    ColumnBands bands(grid, threads);
+    // Every band needs a thread of its own, all running at once; with a
+    // smaller team nothing runs here and the one-band pass below does it all.
+#pragma omp parallel num_threads(threads)
+    if (omp_get_num_threads() == threads) {
+      runBand(bands, omp_get_thread_num());
+      if (omp_get_thread_num() == 0) filtered = true;
+    }
   }
+  if (!filtered) {
+    ColumnBands band(grid, 1);
+    runBand(band, 0);
+  }
+  reportUpTo(height - 2);
   done(height - 1);
 }
 

@@ -10,8 +10,9 @@ namespace gradbin {
 // order: each channel of a pixel becomes the fifth smallest of the nine values
 // of its neighbourhood as it stands at that moment, so the row above and the
 // pixel to the left are already filtered. The frame is left alone. Reports
-// interior progress once per row. Tells `rowDone` each row, top to bottom, once
-// that grid row holds its final values.
+// interior progress once per row, in order, from the calling thread. Tells
+// `rowDone` each row once that grid row holds its final values; rows may be
+// told from several threads at once, never the same row twice.
 void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone = {});
 
 }  // namespace gradbin
