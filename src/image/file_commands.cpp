@@ -16,8 +16,12 @@ WorkingImage openedState(const std::string& fileName, Bitmap picture) {
   opened.ImageWidth = picture.width();
   opened.ImageHeight = picture.height();
   opened.PixelGrid = PixelGrid(opened.ImageWidth, opened.ImageHeight);
-  opened.WorkImage = picture;
   opened.DisplayImage = std::move(picture);
+  // A work image of the same shape, filled row by row on all threads: the
+  // first touch of fresh memory is what a large copy costs most.
+  const Bitmap& shown = opened.DisplayImage;
+  opened.WorkImage = Bitmap(shown.width(), shown.height(), shown.format(), shown.colorTable(), shown.masks());
+  CopyImage(opened, CopyDirection::ToWork);
   TransferGrid(opened, GridDirection::Load);
   return opened;
 }
