@@ -19,10 +19,10 @@ namespace gradbin {
 // For the channel values [begin, end) of the middle row (all interior): the
 // fourth (`lower`) and fifth (`upper`) smallest of the neighbourhood without
 // the left value of the middle row. Reads one pixel either side of the range.
-void medianBounds(const std::int32_t* up, const std::int32_t* mid, const std::int32_t* down, int begin, int end,
-                  std::int32_t* lower, std::int32_t* upper);
-void medianBounds(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int begin, int end,
-                  std::uint8_t* lower, std::uint8_t* upper);
+void medianBounds(const std::int32_t* up, const std::int32_t* mid, const std::int32_t* down, int begin,
+                  int end, std::int32_t* lower, std::int32_t* upper);
+void medianBounds(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int begin,
+                  int end, std::uint8_t* lower, std::uint8_t* upper);
 
 // Pixels [first, last) of `row` (first >= 1), left to right: each becomes its
 // left neighbour, as filtered, clamped to its bounds. Writes nothing outside

@@ -121,9 +121,9 @@ TEST(MedianFilter, MatchesTheExchangeSortOnRandomGrids) {
   };
   Random random(42);
   for (const Range& range : ranges)
-    for (const auto& [width, height] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 8}, std::pair{7, 4},
-                                        std::pair{8, 4}, std::pair{9, 3}, std::pair{41, 19},
-                                        std::pair{2103, 11}}) {
+    for (const auto& [width, height] :
+         {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 8}, std::pair{7, 4}, std::pair{8, 4},
+          std::pair{9, 3}, std::pair{41, 19}, std::pair{2103, 11}}) {
       PixelGrid grid(width, height);
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
