@@ -89,6 +89,17 @@ struct Layout {
 // file. Throws Error(BitmapNotValid) or Error(PictureTooLarge).
 Layout parseHeader(std::span<const std::uint8_t> file);
 
+// The same from the bytes before the pixels alone (the file's first
+// pixelOffset bytes) and the file's size: the result and the errors are those
+// of parseHeader on the whole file.
+Layout parseHeaderBeforePixels(std::span<const std::uint8_t> head, std::uint64_t fileSize);
+
+// An uncompressed picture's bitmap, its pixels still to be filled in.
+Bitmap plainBitmap(const Layout& layout);
+
+// Zeroes the padding after each row's pixels, whatever the file had there.
+void clearRowPadding(Bitmap& bitmap);
+
 // Expands RLE8 or RLE4 data into an Rgb24 bitmap of the layout's size. Throws
 // Error(BitmapNotValid) for data that runs past a row, the picture or itself.
 Bitmap decodeRle(std::span<const std::uint8_t> data, const Layout& layout);

@@ -187,7 +187,7 @@ bool checkedMultiply(std::uint64_t a, std::uint64_t b, std::uint64_t& product) {
 
 // Sizes: uncompressed rows must lie inside the file (else the file is
 // damaged); then the picture must be within our limits.
-void checkSizes(std::span<const std::uint8_t> file, int bitCount, Layout& layout) {
+void checkSizes(std::uint64_t fileSize, int bitCount, Layout& layout) {
   const auto width = static_cast<std::uint64_t>(layout.width);
   const auto height = static_cast<std::uint64_t>(layout.height);
   if (layout.encoding == Encoding::Plain) {
@@ -195,7 +195,7 @@ void checkSizes(std::span<const std::uint8_t> file, int bitCount, Layout& layout
     layout.rowStride = bmpRowStride(width, bitCount, ok);
     std::uint64_t dataSize = 0;
     if (!ok || !checkedMultiply(layout.rowStride, height, dataSize)) notValid();
-    if (dataSize > file.size() - layout.pixelOffset) notValid();
+    if (dataSize > fileSize - layout.pixelOffset) notValid();
   }
   const std::int64_t pixelLimit = layout.encoding == Encoding::Plain ? kMaxPicturePixels : kMaxRlePixels;
   if (layout.width > kMaxPictureSide || layout.height > kMaxPictureSide ||
@@ -204,9 +204,9 @@ void checkSizes(std::span<const std::uint8_t> file, int bitCount, Layout& layout
   }
 }
 
-}  // namespace
-
-Layout parseHeader(std::span<const std::uint8_t> file) {
+// Reads only `file`, the whole file or the part before the pixels; the
+// pixels must fit in `fileSize` bytes.
+Layout parse(std::span<const std::uint8_t> file, std::uint64_t fileSize) {
   const RawHeader h = readRawHeader(file);
   if (h.planes != kPlanes || h.width < 0 || h.height == std::numeric_limits<std::int32_t>::min()) notValid();
   Layout layout;
@@ -221,8 +221,17 @@ Layout parseHeader(std::span<const std::uint8_t> file) {
   if (isIndexed(layout.format) || layout.encoding != Encoding::Plain) {
     layout.colorTable = readColorTable(file, h, layout.pixelOffset);
   }
-  checkSizes(file, h.bitCount, layout);
+  checkSizes(fileSize, h.bitCount, layout);
   return layout;
+}
+
+}  // namespace
+
+Layout parseHeader(std::span<const std::uint8_t> file) { return parse(file, file.size()); }
+
+Layout parseHeaderBeforePixels(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+  if (head.size() > fileSize) notValid();
+  return parse(head, fileSize);
 }
 
 }  // namespace gradbin::bmp

@@ -8,25 +8,39 @@ namespace gradbin {
 namespace {
 
 // Uncompressed rows are already in the bitmap's own layout: one copy per row,
-// flipped when the file stores them bottom-up. The row padding is zeroed
-// rather than carried over from the file.
+// flipped when the file stores them bottom-up.
 Bitmap readPlainRows(std::span<const std::uint8_t> file, const bmp::Layout& layout) {
-  Bitmap bitmap(layout.width, layout.height, layout.format, layout.colorTable, layout.masks);
+  Bitmap bitmap = bmp::plainBitmap(layout);
   const std::size_t stride = layout.rowStride;
-  const std::size_t usedBytes =
-      (std::size_t(layout.width) * std::size_t(bitsPerPixel(layout.format)) + 7) / 8;
   const std::uint8_t* pixels = file.data() + layout.pixelOffset;
   for (int y = 0; y < layout.height; ++y) {
     const int fileRow = layout.topDown ? y : layout.height - 1 - y;
-    std::uint8_t* row = bitmap.mutableRow(y);
-    std::memcpy(row, pixels + std::size_t(fileRow) * stride, usedBytes);
-    std::memset(row + usedBytes, 0, stride - usedBytes);
+    std::memcpy(bitmap.mutableRow(y), pixels + std::size_t(fileRow) * stride, stride);
   }
-  bitmap.origin().coreHeader = layout.coreHeader;
+  bmp::clearRowPadding(bitmap);
   return bitmap;
 }
 
 }  // namespace
+
+namespace bmp {
+
+Bitmap plainBitmap(const Layout& layout) {
+  Bitmap bitmap(layout.width, layout.height, layout.format, layout.colorTable, layout.masks);
+  bitmap.origin().coreHeader = layout.coreHeader;
+  return bitmap;
+}
+
+void clearRowPadding(Bitmap& bitmap) {
+  const std::size_t stride = bitmap.rowStride();
+  const std::size_t usedBytes =
+      (std::size_t(bitmap.width()) * std::size_t(bitsPerPixel(bitmap.format())) + 7) / 8;
+  if (usedBytes == stride) return;
+  for (int y = 0; y < bitmap.height(); ++y)
+    std::memset(bitmap.mutableRow(y) + usedBytes, 0, stride - usedBytes);
+}
+
+}  // namespace bmp
 
 Bitmap readBmp(std::span<const std::uint8_t> file) {
   if (file.empty()) return Bitmap();

@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/bmp_codec.h"
+#include "platform/bmp_format.h"
 #include "platform/error.h"
 #include "platform/large_buffer.h"
 #include "platform/limits.h"
@@ -28,8 +30,10 @@ namespace {
 constexpr std::uint64_t kMaxPictureFileBytes =
     std::uint64_t(kMaxPicturePixels) * 4 + (std::uint64_t{16} << 20);
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
-// Rows per writev call; the system allows at least this many.
-constexpr std::size_t kMaxPiecesPerWrite = 1024;
+// Rows per readv or writev call; the system allows at least this many.
+constexpr std::size_t kMaxPiecesPerCall = 1024;
+// Enough for every header with its masks and the largest colour table.
+constexpr std::size_t kHeadBytes = 64 * 1024;
 constexpr mode_t kNewFileMode = 0666;  // before the umask, as for any new file
 
 // What follows the last '.' of the final path component; empty without one.
@@ -81,16 +85,10 @@ ssize_t readFully(int fd, std::uint8_t* buffer, std::size_t limit) {
 
 // The whole file in one buffer. Files that are not regular (pipes, devices)
 // are read in chunks up to the same limit.
-LargeBuffer readWholeFile(const std::string& fileName) {
-  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-    throw Error(ErrorKind::CannotOpenFile, fileName);
-  }
+LargeBuffer readWholeFile(int fd, const struct stat& info, const std::string& fileName) {
   if (S_ISREG(info.st_mode)) {
-    if (std::uint64_t(info.st_size) > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
     LargeBuffer bytes(std::size_t(info.st_size));
-    const ssize_t got = readFully(file.get(), bytes.data(), bytes.size());
+    const ssize_t got = readFully(fd, bytes.data(), bytes.size());
     if (got < 0) throw Error(ErrorKind::CannotOpenFile, fileName);
     if (std::size_t(got) == bytes.size()) return bytes;
     // The file shrank while we read it: keep what was there.
@@ -103,7 +101,7 @@ LargeBuffer readWholeFile(const std::string& fileName) {
     const std::size_t size = chunks.size();
     if (size + kReadChunk > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
     chunks.resize(size + kReadChunk);
-    const ssize_t got = readFully(file.get(), chunks.data() + size, kReadChunk);
+    const ssize_t got = readFully(fd, chunks.data() + size, kReadChunk);
     if (got < 0) throw Error(ErrorKind::CannotOpenFile, fileName);
     chunks.resize(size + std::size_t(got));
     if (std::size_t(got) < kReadChunk) break;
@@ -111,6 +109,56 @@ LargeBuffer readWholeFile(const std::string& fileName) {
   LargeBuffer bytes(chunks.size());
   if (!chunks.empty()) std::memcpy(bytes.data(), chunks.data(), chunks.size());
   return bytes;
+}
+
+// Reads file bytes from `offset` into the pieces, in order; false when the
+// file ends first or reading fails.
+bool readPiecesAt(int fd, std::uint64_t offset, std::vector<struct iovec>& pieces) {
+  std::size_t next = 0;
+  while (next < pieces.size()) {
+    const int count = int(std::min<std::size_t>(pieces.size() - next, kMaxPiecesPerCall));
+    ssize_t got = ::preadv(fd, pieces.data() + next, count, off_t(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    offset += std::uint64_t(got);
+    while (got > 0) {
+      struct iovec& piece = pieces[next];
+      const std::size_t done = std::min<std::size_t>(std::size_t(got), piece.iov_len);
+      piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + done;
+      piece.iov_len -= done;
+      got -= ssize_t(done);
+      if (piece.iov_len == 0) ++next;
+    }
+  }
+  return true;
+}
+
+// An uncompressed picture in a regular file is read straight into the
+// bitmap's rows, with no buffer for the whole file: its headers first, then
+// the rows in the file's order. Gives nothing when the file needs the
+// general reader: compressed data, pixels far from the start, a file too
+// short for a header.
+std::optional<Bitmap> readPlainPicture(int fd, std::uint64_t fileSize) {
+  std::vector<std::uint8_t> head(std::min<std::uint64_t>(fileSize, kHeadBytes));
+  std::vector<struct iovec> headPiece{{head.data(), head.size()}};
+  if (head.size() < bmp::kPixelOffsetOffset + 4 || !readPiecesAt(fd, 0, headPiece)) return std::nullopt;
+  const std::uint64_t pixelOffset = bmp::readU32(head, bmp::kPixelOffsetOffset);
+  if (pixelOffset > head.size()) return std::nullopt;
+  const bmp::Layout layout =
+      bmp::parseHeaderBeforePixels(std::span<const std::uint8_t>(head).first(pixelOffset), fileSize);
+  if (layout.encoding != bmp::Encoding::Plain) return std::nullopt;
+  if (layout.width == 0 || layout.height == 0) return Bitmap();
+
+  Bitmap bitmap = bmp::plainBitmap(layout);
+  std::vector<struct iovec> rows(std::size_t(layout.height));
+  for (int fileRow = 0; fileRow < layout.height; ++fileRow) {
+    const int y = layout.topDown ? fileRow : layout.height - 1 - fileRow;
+    rows[std::size_t(fileRow)] = {bitmap.mutableRow(y), layout.rowStride};
+  }
+  // The header said the rows are there; a file that shrank since is damaged.
+  if (!readPiecesAt(fd, pixelOffset, rows)) throw Error(ErrorKind::BitmapNotValid);
+  bmp::clearRowPadding(bitmap);
+  return bitmap;
 }
 
 mode_t currentUmask() {
@@ -138,7 +186,7 @@ bool writeAll(int fd, const BmpPieces& pieces) {
 
   std::size_t next = 0;
   while (next < pending.size()) {
-    const int count = int(std::min<std::size_t>(pending.size() - next, kMaxPiecesPerWrite));
+    const int count = int(std::min<std::size_t>(pending.size() - next, kMaxPiecesPerCall));
     ssize_t put = ::writev(fd, pending.data() + next, count);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
@@ -183,7 +231,18 @@ void replaceFileAtomically(const std::string& fileName, const BmpPieces& pieces)
 Bitmap loadPicture(const std::string& fileName) {
   const std::string extension = extensionOf(fileName);
   if (!isBmpExtension(extension)) throw Error(ErrorKind::UnknownExtension, extension);
-  const LargeBuffer bytes = readWholeFile(fileName);
+  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    throw Error(ErrorKind::CannotOpenFile, fileName);
+  }
+  if (S_ISREG(info.st_mode)) {
+    if (std::uint64_t(info.st_size) > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
+    if (std::optional<Bitmap> plain = readPlainPicture(file.get(), std::uint64_t(info.st_size))) {
+      return std::move(*plain);
+    }
+  }
+  const LargeBuffer bytes = readWholeFile(file.get(), info, fileName);
   return readBmp(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
 }
 

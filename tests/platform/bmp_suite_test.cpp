@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "bmp_test_files.h"
 #include "platform/bmp_codec.h"
 #include "platform/error.h"
+#include "platform/picture_file.h"
 
 namespace gradbin {
 namespace {
@@ -78,6 +81,40 @@ TEST_F(BmpSuite, NoFileCrashesAndEachThatLoadsWritesBackTheSame) {
         EXPECT_EQ(test::allPixels(readBmp(writeBmp(bitmap))), test::allPixels(bitmap)) << file;
       } catch (const Error&) {
         // refused with a message: fine
+      }
+    }
+  }
+}
+
+// Loading by file name reads uncompressed pictures straight into the bitmap;
+// whatever path a file takes, it must come out as the in-memory reader has it,
+// or be refused the same way.
+TEST_F(BmpSuite, LoadingByNameAgreesWithTheInMemoryReader) {
+  struct Outcome {
+    std::optional<ErrorKind> error;
+    Bitmap bitmap;
+  };
+  const auto outcomeOf = [](auto read) {
+    try {
+      return Outcome{std::nullopt, read()};
+    } catch (const Error& e) {
+      return Outcome{e.kind(), Bitmap()};
+    }
+  };
+  for (const char* folder : {"b", "q", "g"}) {
+    for (const fs::path& file : bmpFilesIn(test::bmpSuiteDir() / folder)) {
+      if (file.extension() != ".bmp") continue;
+      const Outcome inMemory = outcomeOf([&] { return readBmp(test::readFileBytes(file)); });
+      const Outcome byName = outcomeOf([&] { return loadPicture(file.string()); });
+      ASSERT_EQ(byName.error, inMemory.error) << file;
+      const Bitmap &a = byName.bitmap, &b = inMemory.bitmap;
+      EXPECT_TRUE(a.width() == b.width() && a.height() == b.height() && a.format() == b.format() &&
+                  a.colorTable() == b.colorTable() && a.masks() == b.masks() &&
+                  a.origin().coreHeader == b.origin().coreHeader &&
+                  a.origin().originalBytes == b.origin().originalBytes)
+          << file;
+      for (int y = 0; y < a.height() && y < b.height(); ++y) {
+        ASSERT_EQ(std::memcmp(a.row(y), b.row(y), a.rowStride()), 0) << file << " row " << y;
       }
     }
   }
