@@ -78,11 +78,18 @@ void Mathematical(WorkingImage& image, const Mask& mask, const ProgressFn& progr
   });
 }
 
-// Runs its closing transfer row by row as the pass lets go of a row, while
-// the row is still in cache; the display copy comes last. Nothing in the
-// median pass reads the work image its stores write.
+// On one thread the closing transfer runs row by row as the pass lets go of
+// a row, while the row is still in cache; nothing in the pass reads the work
+// image its stores write. With the columns shared among threads a finished
+// row lies in several caches, and one transfer of all rows on all threads
+// afterwards costs less.
 void MedianFilter(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
+  if (medianFilterThreads(image.PixelGrid) > 1) {
+    applyMedianFilter(image.PixelGrid, progress);
+    TransferGrid(image, GridDirection::Store);
+    return;
+  }
   applyMedianFilter(image.PixelGrid, progress, [&image](int row) { storeGridRows(image, row, row + 1); });
   CopyImage(image, CopyDirection::ToDisplay);
 }

@@ -181,6 +181,10 @@ class ColumnBands {
 
 }  // namespace
 
+int medianFilterThreads(const PixelGrid& grid) {
+  return std::clamp((grid.width() - 2) / kMinBandPixels, 1, std::max(1, omp_get_max_threads()));
+}
+
 void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone) {
   const int width = grid.width();
   const int height = grid.height();
@@ -210,7 +214,7 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDon
     });
   };
 
-  const int threads = std::clamp((width - 2) / kMinBandPixels, 1, std::max(1, omp_get_max_threads()));
+  const int threads = medianFilterThreads(grid);
   bool filtered = false;
   if (threads > 1) {
     ColumnBands bands(grid, threads);

@@ -15,4 +15,7 @@ namespace gradbin {
 // told from several threads at once, never the same row twice.
 void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone = {});
 
+// How many threads applyMedianFilter shares the grid's columns among.
+int medianFilterThreads(const PixelGrid& grid);
+
 }  // namespace gradbin
