@@ -19,13 +19,23 @@ inline Bytes loadBytes(const std::uint8_t* p) {
 
 }  // namespace
 
-bool narrowLevels(const std::int32_t* __restrict in, int count, std::uint8_t* __restrict out) {
+[[gnu::target_clones("avx2", "default")]] bool narrowLevels(const std::int32_t* __restrict in, int count,
+                                                            std::uint8_t* __restrict out) {
   std::uint32_t outside = 0;
   for (int x = 0; x < count; ++x) {
     outside |= static_cast<std::uint32_t>(in[x]) & ~0xFFu;
     out[x] = static_cast<std::uint8_t>(in[x]);
   }
   return outside == 0;
+}
+
+[[gnu::target_clones("avx2", "default")]] void widenBgr24ToRgb(const std::uint8_t* __restrict bgr, int width,
+                                                               std::int32_t* __restrict rgb) {
+  for (int x = 0; x < width; ++x, bgr += kBytesPerPixel, rgb += kBytesPerPixel) {
+    rgb[0] = bgr[2];
+    rgb[1] = bgr[1];
+    rgb[2] = bgr[0];
+  }
 }
 
 // Each 16-byte store writes the first byte of the pixel after its block too;

@@ -13,6 +13,10 @@ namespace gradbin {
 // 0..255 (the bytes are then not a faithful copy).
 bool narrowLevels(const std::int32_t* in, int count, std::uint8_t* out);
 
+// The other way: a 24-bit row to levels in grid order. Reads and writes
+// exactly `width` pixels.
+void widenBgr24ToRgb(const std::uint8_t* bgr, int width, std::int32_t* rgb);
+
 // From levels in grid order (R, G, B per pixel; pixel x at rgb[3x]).
 void writeRgbToBgr24(std::uint8_t* out, const std::uint8_t* rgb, int first, int last);
 

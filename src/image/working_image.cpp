@@ -32,7 +32,7 @@ void loadRow(PixelRec* out, const Bitmap& work, int y, int width) {
   const std::uint8_t* in = work.row(y);
   switch (work.format()) {
     case PixelFormat::Rgb24:
-      for (int x = 0; x < width; ++x, in += 3) out[x] = PixelRec{in[2], in[1], in[0]};
+      widenBgr24ToRgb(in, width, &out[0].R);
       return;
     case PixelFormat::Rgb32:
       for (int x = 0; x < width; ++x, in += 4) out[x] = PixelRec{in[2], in[1], in[0]};
