@@ -10,22 +10,36 @@ namespace gradbin {
 
 namespace {
 
-// Copies the whole picture. Bitmaps of one format and size copy their rows
-// as bytes; otherwise each pixel goes through its packed colour.
+bool sameLayout(const Bitmap& destination, const Bitmap& source, int width, int height) {
+  return destination.format() == source.format() && destination.width() == source.width() &&
+         destination.height() == source.height() && destination.colorTable() == source.colorTable() &&
+         destination.masks() == source.masks() && width == source.width() && height == source.height();
+}
+
+// Bitmaps of one format and size copy their rows as bytes; otherwise each
+// pixel goes through its packed colour.
+void copyRows(Bitmap& destination, const Bitmap& source, int width, int height, int firstRow, int lastRow) {
+  if (sameLayout(destination, source, width, height)) {
+    for (int y = firstRow; y < lastRow; ++y) {
+      std::memcpy(destination.mutableRow(y), source.row(y), source.rowStride());
+    }
+    return;
+  }
+  for (int y = firstRow; y < lastRow; ++y) {
+    for (int x = 0; x < width; ++x) destination.setPixel(x, y, source.pixel(x, y));
+  }
+}
+
+// Copies the whole picture, the file's original bytes with it when the
+// layouts agree.
 void copyPicture(Bitmap& destination, const Bitmap& source, int width, int height) {
-  if (destination.format() == source.format() && destination.width() == source.width() &&
-      destination.height() == source.height() && destination.colorTable() == source.colorTable() &&
-      destination.masks() == source.masks() && width == source.width() && height == source.height()) {
-    destination.markChanged();
-    forEachRow(0, height,
-               [&](int y) { std::memcpy(destination.mutableRow(y), source.row(y), source.rowStride()); });
+  destination.markChanged();
+  if (sameLayout(destination, source, width, height)) {
+    forEachRow(0, height, [&](int y) { copyRows(destination, source, width, height, y, y + 1); });
     destination.origin().originalBytes = source.origin().originalBytes;
     return;
   }
-  destination.markChanged();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) destination.setPixel(x, y, source.pixel(x, y));
-  }
+  copyRows(destination, source, width, height, 0, height);
 }
 
 void loadRow(PixelRec* out, const Bitmap& work, int y, int width) {
@@ -104,6 +118,15 @@ void CopyImage(WorkingImage& image, CopyDirection direction) {
     copyPicture(image.DisplayImage, image.WorkImage, image.ImageWidth, image.ImageHeight);
   } else {
     copyPicture(image.WorkImage, image.DisplayImage, image.ImageWidth, image.ImageHeight);
+  }
+}
+
+void copyImageRows(WorkingImage& image, CopyDirection direction, int firstRow, int lastRow) {
+  const int width = image.ImageWidth, height = image.ImageHeight;
+  if (direction == CopyDirection::ToDisplay) {
+    copyRows(image.DisplayImage, image.WorkImage, width, height, firstRow, lastRow);
+  } else {
+    copyRows(image.WorkImage, image.DisplayImage, width, height, firstRow, lastRow);
   }
 }
 

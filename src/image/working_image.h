@@ -27,6 +27,13 @@ enum class GridDirection { Load, Store };
 // Copies the picture rectangle between the work and display images.
 void CopyImage(WorkingImage& image, CopyDirection direction);
 
+// The row pass of CopyImage, for commands that copy each row while it is
+// still in cache: rows [firstRow, lastRow) only, and the file's original
+// bytes are left behind (the destination's rows count as changed). Rows may
+// be copied from several threads at once after one markChanged() of the
+// destination.
+void copyImageRows(WorkingImage& image, CopyDirection direction, int firstRow, int lastRow);
+
 // Load: work image -> grid. Store: grid -> work image, then CopyImage(ToDisplay).
 // Neither reports progress.
 void TransferGrid(WorkingImage& image, GridDirection direction);

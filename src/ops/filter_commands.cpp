@@ -18,7 +18,7 @@ namespace {
 // calling thread's band has done k rows, the pass as a whole has done about
 // k * bands: the calling thread reports each interior row's progress once, in
 // order, as the pass gets there. With one thread the bands are one pass that
-// reloads each grid row as soon as it lets go of it.
+// reloads and shows each row as soon as it lets go of it.
 template <typename BandPass>
 void drawInBands(WorkingImage& image, const ProgressFn& progress, BandPass pass) {
   const int width = image.ImageWidth;
@@ -34,13 +34,14 @@ void drawInBands(WorkingImage& image, const ProgressFn& progress, BandPass pass)
     };
     const int bands = std::clamp(omp_get_max_threads(), 1, interiorRows);
     if (bands == 1) {
-      // One thread: reload each grid row as soon as the pass lets go of it,
-      // while it is still in cache.
+      // One thread: reload each grid row and show it as soon as the pass
+      // lets go of it, while it is still in cache.
+      image.DisplayImage.markChanged();
       pass(InteriorRows{}, [&](int row) {
         loadGridRows(image, row, row + 1);
+        copyImageRows(image, CopyDirection::ToDisplay, row, row + 1);
         if (row >= 1 && row <= height - 2) reportUpTo(row);
       });
-      CopyImage(image, CopyDirection::ToDisplay);
       return;
     }
 #pragma omp parallel num_threads(bands)
@@ -78,8 +79,8 @@ void Mathematical(WorkingImage& image, const Mask& mask, const ProgressFn& progr
   });
 }
 
-// On one thread the closing transfer runs row by row as the pass lets go of
-// a row, while the row is still in cache; nothing in the pass reads the work
+// On one thread the closing transfer and the copy to the display run row by
+// row as the pass lets go of a row, while the row is still in cache; nothing in the pass reads the work
 // image its stores write. With the columns shared among threads a finished
 // row lies in several caches, and one transfer of all rows on all threads
 // afterwards costs less.
@@ -90,8 +91,11 @@ void MedianFilter(WorkingImage& image, const ProgressFn& progress) {
     TransferGrid(image, GridDirection::Store);
     return;
   }
-  applyMedianFilter(image.PixelGrid, progress, [&image](int row) { storeGridRows(image, row, row + 1); });
-  CopyImage(image, CopyDirection::ToDisplay);
+  image.DisplayImage.markChanged();
+  applyMedianFilter(image.PixelGrid, progress, [&image](int row) {
+    storeGridRows(image, row, row + 1);
+    copyImageRows(image, CopyDirection::ToDisplay, row, row + 1);
+  });
 }
 
 }  // namespace gradbin

@@ -12,26 +12,27 @@ namespace gradbin {
 
 namespace {
 
-// Runs `rowPass` over every grid row and stores each row into the work image
-// while it is still in cache, then brings the display up to date: the same
-// result as the whole pass followed by TransferGrid(Store), since every row is
-// computed and stored on its own. Reports whole-image progress once per block
+// Runs `rowPass` over every grid row, stores each row into the work image and
+// copies it to the display while it is still in cache: the same result as
+// the whole pass followed by TransferGrid(Store), since every row is computed,
+// stored and copied on its own. Reports whole-image progress once per block
 // of rows, at the block's last pixel.
 template <typename RowPass>
 void passEveryRowAndStore(WorkingImage& image, const ProgressFn& progress, RowPass rowPass) {
   const int width = image.ImageWidth;
   const int height = image.ImageHeight;
   image.WorkImage.markChanged();
+  image.DisplayImage.markChanged();
   forEachRowInBlocks(
       0, height,
       [&](int y) {
         rowPass(image.PixelGrid[y], width);
         storeGridRows(image, y, y + 1);
+        copyImageRows(image, CopyDirection::ToDisplay, y, y + 1);
       },
       [&](int lastRow) {
         if (progress && width > 0) progress(wholeImageProgress(lastRow, width - 1, width, height));
       });
-  CopyImage(image, CopyDirection::ToDisplay);
 }
 
 }  // namespace
@@ -47,22 +48,25 @@ void Binarize(WorkingImage& image, std::int32_t threshold, const ProgressFn& pro
                        [threshold](PixelRec* row, int width) { binarizeRow(row, width, threshold); });
 }
 
-// Reloads the grid from what the display shows, inverts the interior and
-// stores it back, row by row: each row's load, inversion and store touch that
-// row only, so this equals the three whole-picture passes one after another.
+// Reloads the grid from what the display shows, inverts the interior, stores
+// it back and shows it, row by row: each row's copies, load, inversion and
+// store touch that row only, so this equals the whole-picture passes one
+// after another.
 void Invert(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
-  CopyImage(image, CopyDirection::ToWork);
   const int width = image.ImageWidth;
   const int height = image.ImageHeight;
   image.WorkImage.markChanged();
+  image.DisplayImage.markChanged();
   const bool hasInterior = width > 2 && height > 2;
   forEachRowInBlocks(
       0, height,
       [&](int y) {
+        copyImageRows(image, CopyDirection::ToWork, y, y + 1);
         loadGridRows(image, y, y + 1);
         if (hasInterior && y >= 1 && y <= height - 2) invertSpan(image.PixelGrid[y], 1, width - 1);
         storeGridRows(image, y, y + 1);
+        copyImageRows(image, CopyDirection::ToDisplay, y, y + 1);
       },
       [&](int lastRow) {
         const int lastInteriorRow = std::min(lastRow, height - 2);
@@ -70,7 +74,6 @@ void Invert(WorkingImage& image, const ProgressFn& progress) {
           progress(interiorProgress(lastInteriorRow, width - 2, width, height));
         }
       });
-  CopyImage(image, CopyDirection::ToDisplay);
 }
 
 void Noise(WorkingImage& image, Random& random) {
