@@ -60,6 +60,28 @@ TEST(Noise, DrawsLevelThenRowThenColumn) {
   }
 }
 
+// Every dot written in the order drawn, so that the last on a pixel wins,
+// whatever the format and however the rows are shared among threads: against
+// the dots replayed one by one, on a picture with more dots than one batch.
+TEST(Noise, MatchesTheDotsWrittenOneByOne) {
+  const int width = 1201, height = 900;  // 72060 dots, many of them meeting
+  for (const PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Rgb32, PixelFormat::BitFields16}) {
+    Bitmap work = test::solidBitmap(width, height, kWhite, format);
+    Bitmap expected = work;
+    Random random(99);
+    scatterNoise(work, width, height, random);
+
+    Random replay(99);
+    for (std::int64_t dot = 0; dot < noiseDotCount(width, height); ++dot) {
+      const std::int32_t level = replay.random(255);
+      const std::int32_t y = replay.random(height);
+      const std::int32_t x = replay.random(width);
+      expected.setPixel(x, y, PackedColor(level) * 0x010101u);
+    }
+    ASSERT_EQ(test::pixelsOf(work), test::pixelsOf(expected)) << int(format);
+  }
+}
+
 // Fewer than 15 pixels get no dot, but the display and the grid are still
 // brought up to date from the work image.
 TEST(Noise, TinyPictureOnlyRefreshesDisplayAndGrid) {
