@@ -20,4 +20,8 @@ void invertSpan(PixelRec* __restrict row, int first, int last) noexcept {
   }
 }
 
+void invertBytes(std::uint8_t* __restrict first, std::uint8_t* __restrict last) noexcept {
+  for (; first < last; ++first) *first = static_cast<std::uint8_t>(255 - *first);
+}
+
 }  // namespace gradbin

@@ -12,6 +12,8 @@ namespace gradbin {
 
 namespace {
 
+constexpr int kBytesPer24BitPixel = 3;
+
 // Runs `rowPass` over every grid row, stores each row into the work image and
 // copies it to the display while it is still in cache: the same result as
 // the whole pass followed by TransferGrid(Store), since every row is computed,
@@ -51,7 +53,9 @@ void Binarize(WorkingImage& image, std::int32_t threshold, const ProgressFn& pro
 // Reloads the grid from what the display shows, inverts the interior, stores
 // it back and shows it, row by row: each row's copies, load, inversion and
 // store touch that row only, so this equals the whole-picture passes one
-// after another.
+// after another. A 24-bit work image holds the levels the grid loads as its
+// bytes, and every inverted level is again a byte: such a row is inverted in
+// its bytes before the grid loads it, which leaves nothing to store.
 void Invert(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
   const int width = image.ImageWidth;
@@ -59,13 +63,22 @@ void Invert(WorkingImage& image, const ProgressFn& progress) {
   image.WorkImage.markChanged();
   image.DisplayImage.markChanged();
   const bool hasInterior = width > 2 && height > 2;
+  const bool inBytes = image.WorkImage.format() == PixelFormat::Rgb24 && image.WorkImage.width() == width &&
+                       image.WorkImage.height() == height;
   forEachRowInBlocks(
       0, height,
       [&](int y) {
         copyImageRows(image, CopyDirection::ToWork, y, y + 1);
-        loadGridRows(image, y, y + 1);
-        if (hasInterior && y >= 1 && y <= height - 2) invertSpan(image.PixelGrid[y], 1, width - 1);
-        storeGridRows(image, y, y + 1);
+        const bool interiorRow = hasInterior && y >= 1 && y <= height - 2;
+        if (inBytes) {
+          std::uint8_t* row = image.WorkImage.mutableRow(y);
+          if (interiorRow) invertBytes(row + kBytesPer24BitPixel, row + kBytesPer24BitPixel * (width - 1));
+          loadGridRows(image, y, y + 1);
+        } else {
+          loadGridRows(image, y, y + 1);
+          if (interiorRow) invertSpan(image.PixelGrid[y], 1, width - 1);
+          storeGridRows(image, y, y + 1);
+        }
         copyImageRows(image, CopyDirection::ToDisplay, y, y + 1);
       },
       [&](int lastRow) {

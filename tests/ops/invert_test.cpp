@@ -66,21 +66,24 @@ TEST(Invert, StartsFromTheDisplayedPicture) {
 }
 
 // Loading, inverting and storing row by row must give what the three
-// whole-picture passes give, also where stored colours snap to a palette.
-TEST(Invert, MatchesThePassesInTurnOnPalettePicture) {
-  const Bitmap picture = test::randomIndexedBitmap(12, 9, 6);
-  WorkingImage expected = test::makeWorkingImage(picture);
-  CopyImage(expected, CopyDirection::ToWork);
-  TransferGrid(expected, GridDirection::Load);
-  for (int y = 1; y < expected.ImageHeight - 1; ++y)
-    invertSpan(expected.PixelGrid[y], 1, expected.ImageWidth - 1);
-  TransferGrid(expected, GridDirection::Store);
+// whole-picture passes give: where stored colours snap to a palette, and where
+// a 24-bit row is inverted in its bytes.
+TEST(Invert, MatchesThePassesInTurn) {
+  for (const Bitmap& picture : {test::randomIndexedBitmap(12, 9, 6), test::randomBitmap(12, 9, 6)}) {
+    WorkingImage expected = test::makeWorkingImage(picture);
+    CopyImage(expected, CopyDirection::ToWork);
+    TransferGrid(expected, GridDirection::Load);
+    for (int y = 1; y < expected.ImageHeight - 1; ++y)
+      invertSpan(expected.PixelGrid[y], 1, expected.ImageWidth - 1);
+    TransferGrid(expected, GridDirection::Store);
 
-  WorkingImage image = test::makeWorkingImage(picture);
-  Invert(image, {});
-  EXPECT_EQ(test::pixelsOf(image.WorkImage), test::pixelsOf(expected.WorkImage));
-  EXPECT_EQ(test::pixelsOf(image.DisplayImage), test::pixelsOf(expected.DisplayImage));
-  EXPECT_EQ(test::gridColorsOf(image), test::gridColorsOf(expected));
+    WorkingImage image = test::makeWorkingImage(picture);
+    Invert(image, {});
+    const int format = int(picture.format());
+    EXPECT_EQ(test::pixelsOf(image.WorkImage), test::pixelsOf(expected.WorkImage)) << format;
+    EXPECT_EQ(test::pixelsOf(image.DisplayImage), test::pixelsOf(expected.DisplayImage)) << format;
+    EXPECT_EQ(test::gridColorsOf(image), test::gridColorsOf(expected)) << format;
+  }
 }
 
 TEST(InvertSpan, WrapsChannelsOutsideTheLevelsWithoutOverflow) {
