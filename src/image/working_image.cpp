@@ -152,4 +152,14 @@ void storeGridRows(WorkingImage& image, int firstRow, int lastRow) {
   forEachRow(firstRow, lastRow, [&](int y) { storeRow(image.WorkImage, image.PixelGrid[y], y, width); });
 }
 
+void storeGreyGridRow(WorkingImage& image, int row, const std::uint8_t* levels) {
+  Bitmap& work = image.WorkImage;
+  work.markChanged();
+  if (work.format() == PixelFormat::Rgb24 && work.width() == image.ImageWidth) {
+    writeGreyToBgr24(work.mutableRow(row), levels, 0, image.ImageWidth);
+    return;
+  }
+  storeRow(work, image.PixelGrid[row], row, image.ImageWidth);
+}
+
 }  // namespace gradbin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "image/pixel_grid.h"
@@ -45,5 +46,11 @@ void TransferGrid(WorkingImage& image, GridDirection direction);
 // gives.
 void loadGridRows(WorkingImage& image, int firstRow, int lastRow);
 void storeGridRows(WorkingImage& image, int firstRow, int lastRow);
+
+// storeGridRows for one row whose records are all grey, (v, v, v) with
+// v = levels[x] in 0..255: a 24-bit work image takes the levels straight,
+// without narrowing the records again. `levels` needs 16 bytes of room after
+// the row's last level.
+void storeGreyGridRow(WorkingImage& image, int row, const std::uint8_t* levels);
 
 }  // namespace gradbin

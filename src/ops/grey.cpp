@@ -139,9 +139,11 @@ inline void spreadLevels(const std::uint32_t* __restrict level, int count, std::
 // cannot settle is done exactly, and so is the rest of its row, since grey
 // pictures (where some levels always sit at a whole number) fail every run.
 // Channels outside 0..255 go one pixel at a time.
-[[gnu::target_clones("avx2", "default")]] void greyRow(PixelRec* row, int width) noexcept {
+[[gnu::target_clones("avx2", "default")]] bool greyRow(PixelRec* row, int width,
+                                                       std::uint8_t* levels) noexcept {
   std::int32_t* values = &row[0].R;
   bool exactFromHere = false;
+  std::uint32_t allLevels = 0;
   for (int first = 0; first < width; first += kRunPixels) {
     const int count = std::min(kRunPixels, width - first);
     std::int32_t* run = values + 3 * first;
@@ -149,12 +151,20 @@ inline void spreadLevels(const std::uint32_t* __restrict level, int count, std::
     if (exactFromHere || !shortRunLevels(run, count, level)) {
       exactFromHere = true;
       if (!exactRunLevels(run, count, level)) {
-        for (int x = 0; x < count; ++x)
+        for (int x = 0; x < count; ++x) {
           level[x] = std::uint32_t(greyLevel(run[3 * x], run[3 * x + 1], run[3 * x + 2]));
+        }
       }
     }
     spreadLevels(level, count, run);
+    if (levels) {
+      for (int x = 0; x < count; ++x) {
+        levels[first + x] = static_cast<std::uint8_t>(level[x]);
+        allLevels |= level[x];
+      }
+    }
   }
+  return allLevels < 256u;
 }
 
 }  // namespace gradbin

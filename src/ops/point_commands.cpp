@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "image/row_blocks.h"
 #include "ops/binarize.h"
@@ -14,13 +16,15 @@ namespace {
 
 constexpr int kBytesPer24BitPixel = 3;
 
-// Runs `rowPass` over every grid row, stores each row into the work image and
-// copies it to the display while it is still in cache: the same result as
-// the whole pass followed by TransferGrid(Store), since every row is computed,
-// stored and copied on its own. Reports whole-image progress once per block
+// Runs `levelPass` over every grid row, which leaves each record grey and
+// gives its level as a byte, stores each row into the work image and copies
+// it to the display while it is still in cache: the same result as the whole
+// pass followed by TransferGrid(Store), since every row is computed, stored
+// and copied on its own. The store takes the levels straight unless the pass
+// says one does not fit a byte. Reports whole-image progress once per block
 // of rows, at the block's last pixel.
-template <typename RowPass>
-void passEveryRowAndStore(WorkingImage& image, const ProgressFn& progress, RowPass rowPass) {
+template <typename LevelPass>
+void passEveryRowToGreyAndStore(WorkingImage& image, const ProgressFn& progress, LevelPass levelPass) {
   const int width = image.ImageWidth;
   const int height = image.ImageHeight;
   image.WorkImage.markChanged();
@@ -28,8 +32,14 @@ void passEveryRowAndStore(WorkingImage& image, const ProgressFn& progress, RowPa
   forEachRowInBlocks(
       0, height,
       [&](int y) {
-        rowPass(image.PixelGrid[y], width);
-        storeGridRows(image, y, y + 1);
+        // The 24-bit row writer reads up to 16 bytes past the last level.
+        thread_local std::vector<std::uint8_t> levels;
+        levels.resize(std::size_t(width) + 16);
+        if (levelPass(image.PixelGrid[y], width, levels.data())) {
+          storeGreyGridRow(image, y, levels.data());
+        } else {
+          storeGridRows(image, y, y + 1);
+        }
         copyImageRows(image, CopyDirection::ToDisplay, y, y + 1);
       },
       [&](int lastRow) {
@@ -41,13 +51,17 @@ void passEveryRowAndStore(WorkingImage& image, const ProgressFn& progress, RowPa
 
 void BlackAndWhite(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
-  passEveryRowAndStore(image, progress, [](PixelRec* row, int width) { greyRow(row, width); });
+  passEveryRowToGreyAndStore(image, progress, [](PixelRec* row, int width, std::uint8_t* levels) {
+    return greyRow(row, width, levels);
+  });
 }
 
 void Binarize(WorkingImage& image, std::int32_t threshold, const ProgressFn& progress) {
   if (!image.isOpen()) return;
-  passEveryRowAndStore(image, progress,
-                       [threshold](PixelRec* row, int width) { binarizeRow(row, width, threshold); });
+  passEveryRowToGreyAndStore(image, progress, [threshold](PixelRec* row, int width, std::uint8_t* levels) {
+    binarizeRow(row, width, threshold, levels);
+    return true;
+  });
 }
 
 // Reloads the grid from what the display shows, inverts the interior, stores
