@@ -104,6 +104,33 @@ TEST(MedianFilter, PicturesWithoutInteriorStayAsTheyAre) {
   }
 }
 
+// The command stores and shows each part of a row as the pass lets go of it,
+// from several threads on a wide picture: it must give what the pass followed
+// by the store transfer gives, in formats whose pixels have bytes of their
+// own and in one whose pixels share bytes.
+TEST(MedianFilter, CommandGivesThePassThenTheStore) {
+  std::vector<PackedColor> palette;
+  for (int i = 0; i < 16; ++i) palette.push_back(packColor(i * 16, 255 - i * 16, (i * 53) % 256));
+  Bitmap fourBit(1100, 7, PixelFormat::Indexed4, palette);
+  Random random(5);
+  for (int y = 0; y < fourBit.height(); ++y)
+    for (int x = 0; x < fourBit.width(); ++x) fourBit.setPixel(x, y, palette[random.random(16)]);
+
+  for (const Bitmap& picture :
+       {test::randomBitmap(1100, 7, 3), test::randomIndexedBitmap(1100, 7, 4), fourBit}) {
+    WorkingImage expected = makeWorkingImage(picture);
+    applyMedianFilter(expected.PixelGrid, {});
+    TransferGrid(expected, GridDirection::Store);
+
+    WorkingImage image = makeWorkingImage(picture);
+    MedianFilter(image, {});
+    const int format = int(picture.format());
+    EXPECT_EQ(test::pixelsOf(image.WorkImage), test::pixelsOf(expected.WorkImage)) << format;
+    EXPECT_EQ(test::pixelsOf(image.DisplayImage), test::pixelsOf(expected.DisplayImage)) << format;
+    EXPECT_EQ(test::gridColorsOf(image), test::gridColorsOf(expected)) << format;
+  }
+}
+
 // The fast filter against the exchange sort, on grids with every level, with
 // few levels (ties everywhere) and with raw 32-bit values of either sign.
 TEST(MedianFilter, MatchesTheExchangeSortOnRandomGrids) {
