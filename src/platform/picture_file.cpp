@@ -111,26 +111,37 @@ LargeBuffer readWholeFile(int fd, const struct stat& info, const std::string& fi
   return bytes;
 }
 
-// Reads file bytes from `offset` into the pieces, in order; false when the
-// file ends first or reading fails.
-bool readPiecesAt(int fd, std::uint64_t offset, std::vector<struct iovec>& pieces) {
+// Moves the pieces in order through `transfer`, a readv- or writev-like call
+// given pieces and their count, many to a call; a short transfer leaves a
+// piece partly done. False when a call fails or moves nothing.
+template <typename Transfer>
+bool transferPieces(std::vector<struct iovec>& pieces, Transfer transfer) {
   std::size_t next = 0;
   while (next < pieces.size()) {
     const int count = int(std::min<std::size_t>(pieces.size() - next, kMaxPiecesPerCall));
-    ssize_t got = ::preadv(fd, pieces.data() + next, count, off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    offset += std::uint64_t(got);
-    while (got > 0) {
+    ssize_t moved = transfer(pieces.data() + next, count);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) return false;
+    while (moved > 0) {
       struct iovec& piece = pieces[next];
-      const std::size_t done = std::min<std::size_t>(std::size_t(got), piece.iov_len);
+      const std::size_t done = std::min<std::size_t>(std::size_t(moved), piece.iov_len);
       piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + done;
       piece.iov_len -= done;
-      got -= ssize_t(done);
+      moved -= ssize_t(done);
       if (piece.iov_len == 0) ++next;
     }
   }
   return true;
+}
+
+// Reads file bytes from `offset` into the pieces, in order; false when the
+// file ends first or reading fails.
+bool readPiecesAt(int fd, std::uint64_t offset, std::vector<struct iovec>& pieces) {
+  return transferPieces(pieces, [fd, &offset](const struct iovec* first, int count) {
+    const ssize_t got = ::preadv(fd, first, count, off_t(offset));
+    if (got > 0) offset += std::uint64_t(got);
+    return got;
+  });
 }
 
 // An uncompressed picture in a regular file is read straight into the
@@ -184,23 +195,8 @@ bool writeAll(int fd, const BmpPieces& pieces) {
   add(pieces.head);
   for (const auto row : pieces.rows) add(row);
 
-  std::size_t next = 0;
-  while (next < pending.size()) {
-    const int count = int(std::min<std::size_t>(pending.size() - next, kMaxPiecesPerCall));
-    ssize_t put = ::writev(fd, pending.data() + next, count);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    // Skip what was written; a short write leaves a piece partly done.
-    while (put > 0) {
-      struct iovec& piece = pending[next];
-      const std::size_t done = std::min<std::size_t>(std::size_t(put), piece.iov_len);
-      piece.iov_base = static_cast<std::uint8_t*>(piece.iov_base) + done;
-      piece.iov_len -= done;
-      put -= ssize_t(done);
-      if (piece.iov_len == 0) ++next;
-    }
-  }
-  return true;
+  return transferPieces(pending,
+                        [fd](const struct iovec* first, int count) { return ::writev(fd, first, count); });
 }
 
 // Writes next to the target and renames over it, so that readers see the
