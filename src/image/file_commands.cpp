@@ -49,9 +49,9 @@ void refreshPicture(WorkingImage& image) {
   TransferGrid(image, GridDirection::Load);
 }
 
-void savePictureAs(const WorkingImage& image, const std::string& fileName) {
+void savePictureAs(const WorkingImage& image, const std::string& fileName, const SaveOptions& options) {
   if (fileName.empty() || !image.isOpen()) return;
-  savePicture(image.DisplayImage, fileName);
+  savePicture(image.DisplayImage, fileName, options);
 }
 
 }  // namespace gradbin

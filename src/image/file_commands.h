@@ -3,6 +3,7 @@
 #include <string>
 
 #include "image/working_image.h"
+#include "platform/picture_formats.h"
 
 namespace gradbin {
 
@@ -16,8 +17,8 @@ void openPicture(WorkingImage& image, const std::string& fileName);
 // loader's message about the missing extension; on failure nothing changes.
 void refreshPicture(WorkingImage& image);
 
-// Writes the display image to `fileName` (atomically). Does nothing for an
-// empty name or when no picture is open.
-void savePictureAs(const WorkingImage& image, const std::string& fileName);
+// Writes the display image to `fileName` (atomically), in the format its
+// extension names. Does nothing for an empty name or when no picture is open.
+void savePictureAs(const WorkingImage& image, const std::string& fileName, const SaveOptions& options = {});
 
 }  // namespace gradbin

@@ -23,6 +23,10 @@ const char* templateFor(ErrorKind kind) {
       return "Bitmap image is too large";
     case ErrorKind::OutOfMemory:
       return "Out of memory";
+    case ErrorKind::PictureNotValid:
+      return "%s image is not valid";
+    case ErrorKind::NotBilevel:
+      return "The picture has colours other than black and white and cannot be saved as 1-bit";
   }
   return "Unknown error";
 }

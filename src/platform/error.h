@@ -15,6 +15,8 @@ enum class ErrorKind {
   NotAnInteger,      // argument: the text that failed
   PictureTooLarge,   // no argument: a valid file beyond our limits (limits.h)
   OutOfMemory,       // no argument
+  PictureNotValid,   // argument: the format's name ("PNG"): a damaged file of that format
+  NotBilevel,        // no argument: a 1-bit save of a picture with other colours
 };
 
 class Error : public std::runtime_error {

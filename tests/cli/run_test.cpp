@@ -159,7 +159,7 @@ TEST_F(CliRun, FailuresSayWhyAndWriteNothing) {
   const std::vector<Case> cases = {
       {{path("missing.bmp"), "grey", "-o", path("old.bmp")}, "Cannot open file " + path("missing.bmp")},
       {{path("bad.bmp"), "-o", path("old.bmp")}, "Bitmap image is not valid"},
-      {{path("in.png"), "-o", path("old.bmp")}, "Unknown picture file extension (.png)"},
+      {{path("in.gif"), "-o", path("old.bmp")}, "Unknown picture file extension (.gif)"},
       {{path("in.bmp"), "-o", path("no/such/dir/x.bmp")}, "Cannot create file " + path("no/such/dir/x.bmp")},
   };
   for (const Case& c : cases) {

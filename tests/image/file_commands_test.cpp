@@ -147,8 +147,8 @@ TEST_F(FileCommands, SaveWritesBitmapDataWhateverTheExtension) {
   savePicture(gradient(6, 4, 1), path("a.bmp"));
   WorkingImage image;
   openPicture(image, path("a.bmp"));
-  savePictureAs(image, path("saved.png"));
-  fs::rename(path("saved.png"), path("renamed.bmp"));
+  savePictureAs(image, path("saved.txt"));
+  fs::rename(path("saved.txt"), path("renamed.bmp"));
   WorkingImage reopened;
   openPicture(reopened, path("renamed.bmp"));
   expectGridShows(reopened, image.DisplayImage);

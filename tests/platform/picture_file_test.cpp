@@ -71,8 +71,8 @@ TEST_F(PictureFile, LoadFailuresGiveTheirMessages) {
       {path("missing.bmp"), "Cannot open file " + path("missing.bmp")},
       {path("folder.bmp"), "Cannot open file " + path("folder.bmp")},
       {path("damaged.bmp"), "Bitmap image is not valid"},
-      {path("picture.png"), "Unknown picture file extension (.png)"},
-      {path("picture.Jpeg"), "Unknown picture file extension (.Jpeg)"},
+      {path("picture.gif"), "Unknown picture file extension (.gif)"},
+      {path("picture.Pcx"), "Unknown picture file extension (.Pcx)"},
       {path("no_extension"), "Unknown picture file extension (.)"},
       {"", "Unknown picture file extension (.)"},
       // Only the last path component's dot counts.

@@ -125,7 +125,7 @@ TEST_F(WindowFiles, FailedOpenKeepsThePictureInWork) {
   } cases[] = {
       {damaged, "Bitmap image is not valid."},
       {dir.path("missing.bmp"), "Cannot open file " + dir.path("missing.bmp") + "."},
-      {dir.path("picture.png"), "Unknown picture file extension (.png)"},
+      {dir.path("picture.gif"), "Unknown picture file extension (.gif)"},
   };
   open(good);
   form1.N7Click();

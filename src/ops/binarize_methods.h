@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "image/progress.h"
+#include "image/working_image.h"
+
+namespace gradbin {
+
+// The binarization methods beyond the fixed threshold: global and local
+// thresholds and the recommended method for pages. Each computes on the grey
+// level of the black-and-white command and gives black (0, 0, 0) or white
+// (255, 255, 255) pixels.
+
+struct BinarizeParameter {
+  std::string_view key;      // as typed after the method: "window", "k"
+  std::string_view caption;  // in the dialog (Ukrainian)
+  std::string_view summary;  // one line for --help and the README
+  double defaultValue;
+  double minimum;
+  double maximum;
+  bool wholeNumber;  // window sizes and the like
+};
+
+struct BinarizeMethodInfo {
+  std::string_view name;     // as typed: "sauvola"
+  std::string_view caption;  // in the dialog (Ukrainian)
+  std::string_view summary;  // one line for --help and the README
+  std::vector<BinarizeParameter> parameters;
+};
+
+// Every method, in the order the dialog and --help list them.
+const std::vector<BinarizeMethodInfo>& binarizeMethods();
+
+// A method with a value for each of its parameters, in its table order.
+struct BinarizeSettings {
+  const BinarizeMethodInfo* method = nullptr;
+  std::vector<double> values;
+};
+
+// The method's settings with every parameter at its default.
+BinarizeSettings defaultSettings(const BinarizeMethodInfo& method);
+
+// A method name or parameter that does not fit; the message names it.
+class BadBinarizeSettings : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Parses "NAME" or "NAME:key=value,...". Throws BadBinarizeSettings.
+BinarizeSettings parseBinarizeSettings(std::string_view text);
+
+// Binarizes `width` x `height` grey levels (row after row) into `result`:
+// 0 where the method finds ink, 255 elsewhere. Used by the command and by the
+// dialog's preview on a reduced copy.
+void binarizeLevels(const std::uint8_t* grey, int width, int height, const BinarizeSettings& settings,
+                    std::uint8_t* result);
+
+// The command: grey levels of the grid, the method, then black and white
+// pixels stored as binarization stores them. Does nothing when no picture is
+// open.
+void BinarizeWith(WorkingImage& image, const BinarizeSettings& settings, const ProgressFn& progress);
+
+}  // namespace gradbin
