@@ -16,21 +16,6 @@ namespace {
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 // Pieces per readv or writev call; the system allows at least this many.
 constexpr std::size_t kMaxPiecesPerCall = 1024;
-constexpr mode_t kNewFileMode = 0666;  // before the umask, as for any new file
-
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// An existing file keeps its permissions; a new one gets the usual ones.
-mode_t modeForTarget(const std::string& fileName) {
-  struct stat info {};
-  if (::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  return kNewFileMode & ~currentUmask();
-}
-
 }  // namespace
 
 FileDescriptor::~FileDescriptor() {
@@ -41,6 +26,25 @@ bool FileDescriptor::close() {
   const int fd = fd_;
   fd_ = -1;
   return ::close(fd) == 0;
+}
+
+int openInputFile(const std::string& fileName) {
+  // Without O_NONBLOCK, opening some devices waits or has effects; a FIFO is
+  // opened again below, waiting for its writer as a FIFO should.
+  FileDescriptor probe(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (probe.get() < 0 || ::fstat(probe.get(), &info) != 0) throw Error(ErrorKind::CannotOpenFile, fileName);
+  if (S_ISREG(info.st_mode)) {
+    const int flags = ::fcntl(probe.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(probe.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+      throw Error(ErrorKind::CannotOpenFile, fileName);
+    return probe.release();
+  }
+  if (!S_ISFIFO(info.st_mode)) throw Error(ErrorKind::CannotOpenFile, fileName);
+  FileDescriptor fifo(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fifo.get() < 0 || ::fstat(fifo.get(), &info) != 0 || !S_ISFIFO(info.st_mode))
+    throw Error(ErrorKind::CannotOpenFile, fileName);
+  return fifo.release();
 }
 
 ssize_t readFully(int fd, std::uint8_t* buffer, std::size_t limit) {
@@ -118,33 +122,6 @@ bool writePieces(int fd, std::span<const std::span<const std::uint8_t>> pieces) 
   }
   return transferPieces(pending,
                         [fd](const struct iovec* first, int count) { return ::writev(fd, first, count); });
-}
-
-void replaceFile(const std::string& fileName, const ContentWriter& write) {
-  const auto slash = fileName.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  std::string tempName = (slash == std::string::npos ? "./" : folder) + "." + base + ".tmp-XXXXXX";
-  const mode_t mode = modeForTarget(fileName);
-
-  FileDescriptor temp(::mkstemp(tempName.data()));
-  if (temp.get() < 0) throw Error(ErrorKind::CannotCreateFile, fileName);
-  bool written = false;
-  try {
-    written = write(temp.get());
-  } catch (...) {
-    ::unlink(tempName.c_str());
-    throw;
-  }
-  written = written && ::fchmod(temp.get(), mode) == 0 && ::fsync(temp.get()) == 0 && temp.close() &&
-            ::rename(tempName.c_str(), fileName.c_str()) == 0;
-  if (!written) {
-    ::unlink(tempName.c_str());
-    throw Error(ErrorKind::CannotCreateFile, fileName);
-  }
-  // Make the rename itself durable; the file is in place whatever this gives.
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 }  // namespace gradbin

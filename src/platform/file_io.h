@@ -21,6 +21,12 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor();
   int get() const { return fd_; }
+  // Gives the descriptor away; it is no longer closed here.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now, reporting whether the last writes reached the file.
   bool close();
 
@@ -49,11 +55,31 @@ bool readPiecesAt(int fd, std::uint64_t offset, std::vector<struct iovec>& piece
 // Writes the byte spans in order, many to a system call.
 bool writePieces(int fd, std::span<const std::span<const std::uint8_t>> pieces);
 
-// Writes the file's new contents to an open descriptor; false on a failure.
+// Opens a picture file for reading and gives its descriptor (the caller
+// closes it). A regular file or a FIFO is opened (a FIFO waits for its
+// writer); anything else (folder, device, socket) and a name that cannot be
+// opened are refused before a byte is read: Error(CannotOpenFile, fileName).
+int openInputFile(const std::string& fileName);
+
+// Writes the file's new contents to an open descriptor; false on a failure,
+// with errno saying why.
 using ContentWriter = std::function<bool(int fd)>;
 
 // Replaces `fileName` with what `write` produces, so that readers see the old
-// file or the new one, never a part. Throws Error(CannotCreateFile).
+// file or the new one, never a part: the data goes to a temporary file in the
+// target's folder, which is renamed over the target.
+// - A symlink is followed; the file it points to is replaced in its own
+//   folder, and a dangling link creates its target.
+// - A target that is not a regular file, or is read-only, is refused and left
+//   alone. A replaced file keeps its mode, and its owner and group where the
+//   saver may set them. Another hard link to the old file keeps the old data.
+// - When the folder takes no temporary file but the target is writable, the
+//   target is truncated and written in place (the data is complete in memory
+//   by then, so only a failing disk can leave it partly written).
+// - SIGINT, SIGTERM and SIGHUP during the save remove the temporary file
+//   before the process ends.
+// Throws Error(CannotCreateFile) whose argument is the name, followed by
+// ": REASON" when the system gave one.
 void replaceFile(const std::string& fileName, const ContentWriter& write);
 
 }  // namespace gradbin

@@ -96,7 +96,7 @@ Bitmap loadPicture(const std::string& fileName) {
   const std::string extension = extensionOf(fileName);
   const std::optional<PictureFormat> format = formatForExtension(extension);
   if (!format) throw Error(ErrorKind::UnknownExtension, extension);
-  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor file(openInputFile(fileName));
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
     throw Error(ErrorKind::CannotOpenFile, fileName);

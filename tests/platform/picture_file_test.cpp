@@ -138,12 +138,19 @@ TEST_F(PictureFile, FailedSaveLeavesNothingBehindAndTheOldFileIntact) {
   const Bytes old = {'o', 'l', 'd'};
   writeFile("keep.bmp", old);
   fs::create_directory(dir_ / "target.bmp");
-  const struct { std::string name; } cases[] = {{path("target.bmp")}, {path("no/such/folder/x.bmp")}, {""}};
+  // The system's reason follows the name where it gives one.
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {{path("target.bmp"), "Cannot create file " + path("target.bmp")},
+               {path("no/such/folder/x.bmp"),
+                "Cannot create file " + path("no/such/folder/x.bmp") + ": No such file or directory"},
+               {"", "Cannot create file "}};
   for (const auto& c : cases) {
     const auto error = errorOf([&] { savePicture(sample(), c.name); });
     ASSERT_TRUE(error.has_value()) << c.name;
     EXPECT_EQ(error->kind(), ErrorKind::CannotCreateFile);
-    EXPECT_EQ(std::string(error->what()), "Cannot create file " + c.name);
+    EXPECT_EQ(std::string(error->what()), c.message);
   }
   EXPECT_EQ(test::readFileBytes(dir_ / "keep.bmp"), old);
   EXPECT_EQ(folderEntries(), (std::vector<std::string>{"keep.bmp", "target.bmp"}));
