@@ -33,6 +33,10 @@ void openPicture(WorkingImage& image, const std::string& fileName) {
   image = openedState(fileName, loadPicture(fileName));
 }
 
+void openPictureFromStream(WorkingImage& image, int fd, const std::string& name) {
+  image = openedState(name, loadPictureFromStream(fd, name));
+}
+
 void refreshPicture(WorkingImage& image) {
   Bitmap picture = loadPicture(image.CurrentFile);
   const Bitmap& work = image.WorkImage;

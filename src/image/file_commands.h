@@ -12,6 +12,11 @@ namespace gradbin {
 // nothing.
 void openPicture(WorkingImage& image, const std::string& fileName);
 
+// Opens the picture read from an open descriptor (standard input, a pipe) to
+// its end; `name` stands for it in CurrentFile and in messages. As
+// openPicture, nothing changes on failure.
+void openPictureFromStream(WorkingImage& image, int fd, const std::string& name);
+
 // Reloads CurrentFile, discarding all processing. A file whose size or format
 // changed on disk is opened fully. With no picture open it fails with the
 // loader's message about the missing extension; on failure nothing changes.

@@ -1,8 +1,8 @@
+#include "cli/arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "cli/steps.h"
 
 namespace gradbin::cli {
 namespace {
@@ -21,24 +21,24 @@ TEST(Arguments, StepsInOrderWithTheirValues) {
       parseArguments({"--seed", "42", "in.bmp", "grey", "binarize", "-5", "mask", "-1,-1,-1,-1,9,-1,-1,-1,-1",
                       "median", "binarize", "auto", "-o", "out.bmp"});
   EXPECT_EQ(in.seed, 42u);
-  EXPECT_EQ(in.input, "in.bmp");
+  EXPECT_EQ(in.inputs, std::vector<std::string>{"in.bmp"});
   EXPECT_EQ(in.output, "out.bmp");
   ASSERT_EQ(in.steps.size(), 5u);
-  EXPECT_EQ(in.steps[0].kind, StepKind::Grey);
-  EXPECT_EQ(in.steps[1].kind, StepKind::Binarize);
-  EXPECT_EQ(in.steps[1].threshold, -5);
-  EXPECT_FALSE(in.steps[1].autoThreshold);
-  EXPECT_EQ(in.steps[2].kind, StepKind::Mask);
-  EXPECT_EQ(in.steps[2].mask, (Mask{-1, -1, -1, -1, 9, -1, -1, -1, -1}));
-  EXPECT_EQ(in.steps[3].kind, StepKind::Median);
-  EXPECT_TRUE(in.steps[4].autoThreshold);
+  EXPECT_EQ(in.steps[0].operation->step, "grey");
+  EXPECT_EQ(in.steps[1].operation->step, "binarize");
+  EXPECT_EQ(in.steps[1].argument.threshold, -5);
+  EXPECT_FALSE(in.steps[1].argument.autoThreshold);
+  EXPECT_EQ(in.steps[2].operation->step, "mask");
+  EXPECT_EQ(in.steps[2].argument.mask, (Mask{-1, -1, -1, -1, 9, -1, -1, -1, -1}));
+  EXPECT_EQ(in.steps[3].operation->step, "median");
+  EXPECT_TRUE(in.steps[4].argument.autoThreshold);
 }
 
 TEST(Arguments, ValuesUseTheIntegerConversionOfTheFields) {
   const Invocation in =
       parseArguments({"in.bmp", "binarize", "$80", "mask", " 1,0x2,3,4,5,6,7,8,-9", "-o", "o"});
-  EXPECT_EQ(in.steps[0].threshold, 128);
-  EXPECT_EQ(in.steps[1].mask, (Mask{1, 2, 3, 4, 5, 6, 7, 8, -9}));
+  EXPECT_EQ(in.steps[0].argument.threshold, 128);
+  EXPECT_EQ(in.steps[1].argument.mask, (Mask{1, 2, 3, 4, 5, 6, 7, 8, -9}));
 }
 
 TEST(Arguments, OutputMayBeLeftOutOnlyWhenNothingChanges) {
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--verbose", "in.bmp"}, "unknown option '--verbose'"},
         BadLine{{"in.bmp", "blur", "-o", "o"}, "unknown step 'blur'"},
         BadLine{{"in.bmp", "binarize"}, "binarize needs a value"},
-        BadLine{{"in.bmp", "binarize", "half", "-o", "o"}, "binarize: 'half' is not a valid integer value"},
+        BadLine{{"in.bmp", "binarize", "12x", "-o", "o"}, "binarize: '12x' is not a valid integer value"},
         BadLine{{"in.bmp", "mask", "1,1,1", "-o", "o"}, "mask: nine comma-separated weights needed, got 3"},
         BadLine{{"in.bmp", "mask", "1,1,1,1,1,1,1,1,1,1", "-o", "o"},
                 "mask: more than nine weights in '1,1,1,1,1,1,1,1,1,1'"},
@@ -82,14 +82,103 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"in.bmp", "mask", "1,1,1,1,1,1,1,1,", "-o", "o"},
                 "mask weight 9: '' is not a valid integer value"},
         BadLine{{"in.bmp", "grey", "-o"}, "-o needs a value"},
-        BadLine{{"in.bmp", "-o", "a", "-o", "b"}, "-o given twice"}));
+        BadLine{{"in.bmp", "-o", "a", "-o", "b"}, "-o given twice"},
+        BadLine{{"in.bmp", "grey", "-o", ""}, "the output file name is empty"},
+        BadLine{{"", "grey", "-o", "o"}, "the input file name is empty"},
+        BadLine{{"grey", "-o", "o", "--", ""}, "the input file name is empty"},
+        BadLine{{"grey", "-o", "o", "--"}, "no input file"},
+        BadLine{{"grey", "-o", "o", "--", "a.bmp", "b.bmp"}, "one input file; --out-dir DIR takes many"},
+        BadLine{{"in.bmp", "invert", "-o", "-"}, "-o - needs --format EXT"},
+        BadLine{{"in.bmp", "invert", "-o", "o.bmp", "--format", "bmp"},
+                "--format goes with -o - or --out-dir; an output file's extension names its format"},
+        BadLine{{"in.bmp", "--format", "gif", "-o", "-"}, "--format: unknown picture format 'gif'"},
+        BadLine{{"in.bmp", "histogram", "-o", "-", "--format", "bmp"},
+                "histogram prints on standard output, which -o - takes for the picture"},
+        BadLine{{"in.bmp", "binarize", "nosuch", "-o", "o"},
+                "binarize: unknown binarization method 'nosuch'"},
+        BadLine{{"in.bmp", "--quality", "0", "-o", "o"},
+                "--quality: '0' is not a whole number from 1 to 100"},
+        BadLine{{"--out-dir", "d", "-j", "x", "--", "a"}, "-j: 'x' is not a whole number from 1 to 4096"},
+        BadLine{{"--out-dir", "d", "in.bmp", "grey"}, "--out-dir takes its input files after --"},
+        BadLine{{"--out-dir", "", "--", "a"}, "--out-dir: the folder name is empty"},
+        BadLine{{"--out-dir", "d", "-o", "x", "--", "a"}, "-o and --out-dir cannot go together"},
+        BadLine{{"--out-dir", "d", "histogram", "--", "a"},
+                "histogram prints for one picture and cannot go with --out-dir"},
+        BadLine{{"--out-dir", "d", "--", "a", "-"},
+                "standard input (-) cannot be one of the inputs of --out-dir"}));
 
-TEST(StepTable, EveryStepHasAUniqueNameAndSummary) {
-  std::set<std::string_view> names;
-  for (const StepInfo& info : stepTable()) {
-    EXPECT_TRUE(names.insert(info.name).second) << info.name;
-    EXPECT_FALSE(info.summary.empty());
+TEST(Arguments, OptionsStandAnywhereBeforeTheDashes) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"--seed", "9", "--bilevel", "--quality", "80", "in.bmp", "grey", "-o", "out.bmp"},
+      {"in.bmp", "-o", "out.bmp", "grey", "--quality", "80", "--seed", "9", "--bilevel"},
+      {"-o", "out.bmp", "--bilevel", "grey", "--seed", "9", "--quality", "80", "--", "in.bmp"},
+  };
+  for (const auto& line : lines) {
+    const Invocation in = parseArguments(line);
+    EXPECT_EQ(in.inputs, std::vector<std::string>{"in.bmp"});
+    EXPECT_EQ(in.output, "out.bmp");
+    EXPECT_EQ(in.seed, 9u);
+    EXPECT_TRUE(in.save.bilevel);
+    EXPECT_EQ(in.save.quality, 80);
+    ASSERT_EQ(in.steps.size(), 1u);
+    EXPECT_EQ(in.steps[0].operation->step, "grey");
   }
+}
+
+TEST(Arguments, EveryWordAfterTheDashesIsAnInput) {
+  EXPECT_EQ(parseArguments({"-o", "o.bmp", "--", "--help"}).inputs, std::vector<std::string>{"--help"});
+  EXPECT_EQ(parseArguments({"-o", "o.bmp", "--", "-"}).inputs, std::vector<std::string>{"-"});
+  const Invocation many =
+      parseArguments({"--out-dir", "out", "-j", "3", "invert", "--", "a.bmp", "-o", "b.bmp"});
+  EXPECT_EQ(many.inputs, (std::vector<std::string>{"a.bmp", "-o", "b.bmp"}));
+  EXPECT_EQ(many.outDir, "out");
+  EXPECT_EQ(many.jobs, 3u);
+  ASSERT_EQ(many.steps.size(), 1u);
+  EXPECT_EQ(many.perFileWords, std::vector<std::string>{"invert"});
+}
+
+TEST(Arguments, WorkersGetTheStepsAndTheOptionsThatShapeEachFile) {
+  const Invocation in = parseArguments({"--out-dir", "o", "--format", ".PNG", "binarize", "-5", "--seed", "4",
+                                        "-j", "2", "--bilevel", "--", "a.bmp"});
+  EXPECT_EQ(in.perFileWords, (std::vector<std::string>{"binarize", "-5", "--seed", "4", "--bilevel"}));
+  EXPECT_EQ(in.formatExtension, "PNG");
+  EXPECT_EQ(in.format, PictureFormat::Png);
+}
+
+TEST(Arguments, BinarizeTakesAMethodWithItsParameters) {
+  const Invocation in =
+      parseArguments({"in.bmp", "binarize", "sauvola:window=31", "binarize", "x1F", "-o", "o"});
+  ASSERT_TRUE(in.steps[0].argument.method.has_value());
+  EXPECT_EQ(in.steps[0].argument.method->method->name, "sauvola");
+  EXPECT_FALSE(in.steps[1].argument.method.has_value());
+  EXPECT_EQ(in.steps[1].argument.threshold, 31);
+}
+
+TEST(Arguments, StandardOutputNeedsAFormat) {
+  const Invocation in = parseArguments({"-", "invert", "-o", "-", "--format", "bmp"});
+  EXPECT_EQ(in.inputs, std::vector<std::string>{"-"});
+  EXPECT_EQ(in.output, "-");
+  EXPECT_EQ(in.format, PictureFormat::Bmp);
+}
+
+TEST(Arguments, VersionAnywhere) {
+  EXPECT_TRUE(parseArguments({"--version"}).version);
+  EXPECT_TRUE(parseArguments({"in.bmp", "grey", "--version"}).version);
+}
+
+TEST(OperationTable, EveryStepHasAUniqueNameCaptionAndHandler) {
+  std::set<std::string_view> names;
+  std::set<std::string_view> captions;
+  std::set<std::string_view> handlers;
+  for (const OperationInfo& info : operations()) {
+    EXPECT_TRUE(names.insert(info.step).second) << info.step;
+    EXPECT_TRUE(captions.insert(info.caption).second) << info.caption;
+    EXPECT_TRUE(handlers.insert(info.handlerName).second) << info.handlerName;
+    EXPECT_FALSE(info.summary.empty());
+    EXPECT_EQ(info.argument == ArgumentKind::None, info.argumentName.empty()) << info.step;
+    EXPECT_EQ(findOperation(info.step), &info);
+  }
+  EXPECT_EQ(findOperation("blur"), nullptr);
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/steps.h"
+#include "cli/arguments.h"
 #include "image/file_commands.h"
 #include "ops/commands.h"
+#include "ops/operations.h"
 #include "platform/picture_file.h"
 
 namespace gradbin::cli {
@@ -160,7 +161,8 @@ TEST_F(CliRun, FailuresSayWhyAndWriteNothing) {
       {{path("missing.bmp"), "grey", "-o", path("old.bmp")}, "Cannot open file " + path("missing.bmp")},
       {{path("bad.bmp"), "-o", path("old.bmp")}, "Bitmap image is not valid"},
       {{path("in.gif"), "-o", path("old.bmp")}, "Unknown picture file extension (.gif)"},
-      {{path("in.bmp"), "-o", path("no/such/dir/x.bmp")}, "Cannot create file " + path("no/such/dir/x.bmp")},
+      {{path("in.bmp"), "-o", path("no/such/dir/x.bmp")},
+       "Cannot create file " + path("no/such/dir/x.bmp") + ": No such file or directory"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(runCli(c.arguments), kExitFailure);
@@ -174,14 +176,40 @@ TEST_F(CliRun, UsageErrorsExitTwoWithTheUsageLine) {
   EXPECT_EQ(runCli({path("in.bmp"), "sharpen", "-o", path("o.bmp")}), kExitUsage);
   EXPECT_EQ(err_.str(),
             "gradbin-cli: unknown step 'sharpen'\n"
-            "usage: gradbin-cli [--seed N] INPUT [STEP...] [-o OUTPUT]\n");
+            "usage: gradbin-cli [OPTION...] INPUT [STEP...] [-o OUTPUT]\n"
+            "       gradbin-cli [OPTION...] --out-dir DIR [STEP...] -- INPUT...\n");
   EXPECT_FALSE(fs::exists(path("o.bmp")));
 }
 
-TEST_F(CliRun, HelpListsEveryStep) {
+TEST_F(CliRun, HelpListsEveryStepAndMethod) {
   EXPECT_EQ(runCli({"--help"}), kExitOk);
-  for (const StepInfo& info : stepTable())
-    EXPECT_NE(out_.str().find(std::string(info.name)), std::string::npos);
+  for (const OperationInfo& info : operations())
+    EXPECT_NE(out_.str().find("\n  " + std::string(info.step) + " "), std::string::npos) << info.step;
+  for (const BinarizeMethodInfo& method : binarizeMethods())
+    EXPECT_NE(out_.str().find("\n  " + std::string(method.name) + " "), std::string::npos) << method.name;
+}
+
+TEST_F(CliRun, VersionIsTheProjectVersion) {
+  EXPECT_EQ(runCli({"--version"}), kExitOk);
+  EXPECT_EQ(out_.str(), "gradbin-cli " GRADBIN_VERSION "\n");
+}
+
+TEST_F(CliRun, BinarizeWithAMethodGivesWhatTheCommandGives) {
+  savePicture(colourful(23, 17), path("in.bmp"));
+  ASSERT_EQ(runCli({path("in.bmp"), "binarize", "sauvola:window=5", "-o", path("out.bmp")}), kExitOk)
+      << err_.str();
+  WorkingImage expected;
+  openPicture(expected, path("in.bmp"));
+  BinarizeWith(expected, parseBinarizeSettings("sauvola:window=5"), [](int) {});
+  expectSamePixels(loadPicture(path("out.bmp")), expected.DisplayImage);
+}
+
+TEST_F(CliRun, StandardOutputGetsThePictureAndNothingElse) {
+  savePicture(colourful(7, 5), path("in.bmp"));
+  ASSERT_EQ(runCli({path("in.bmp"), "invert", "-o", "-", "--format", "bmp"}), kExitOk) << err_.str();
+  const std::string written = out_.str();
+  ASSERT_EQ(runCli({path("in.bmp"), "invert", "-o", path("out.bmp")}), kExitOk) << err_.str();
+  EXPECT_EQ(written, bytesOf(path("out.bmp")));
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+#include "platform/error.h"
+#include "platform/int_conv.h"
+
+namespace gradbin::cli {
+
+namespace {
+
+constexpr std::size_t kMaskFields = 9;
+constexpr unsigned kMaxJobs = 4096;
+constexpr unsigned kMinQuality = 1;
+constexpr unsigned kMaxQuality = 100;
+
+std::int32_t integerArgument(const std::string& text, const std::string& what) {
+  try {
+    return strToInt(text);
+  } catch (const Error& error) {
+    throw UsageError{what + ": " + error.what()};
+  }
+}
+
+Mask maskArgument(const std::string& text) {
+  Mask mask{};
+  std::size_t field = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string piece =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (field == kMaskFields) throw UsageError{"mask: more than nine weights in '" + text + "'"};
+    mask[field] = integerArgument(piece, "mask weight " + std::to_string(field + 1));
+    ++field;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (field != kMaskFields)
+    throw UsageError{"mask: nine comma-separated weights needed, got " + std::to_string(field)};
+  return mask;
+}
+
+// "auto", a number read like the window's threshold field, or a method with
+// its parameters ("sauvola:window=31"); a word that starts with a letter is
+// a method's name.
+void thresholdArgument(const std::string& text, OperationArgument& argument) {
+  if (text == "auto") {
+    argument.autoThreshold = true;
+    return;
+  }
+  if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    try {
+      argument.threshold = strToInt(text);  // "x1F" is hexadecimal, as in the field
+      return;
+    } catch (const Error&) {
+    }
+    try {
+      argument.method = parseBinarizeSettings(text);
+    } catch (const BadBinarizeSettings& bad) {
+      throw UsageError{std::string("binarize: ") + bad.what()};
+    }
+    return;
+  }
+  argument.threshold = integerArgument(text, "binarize");
+}
+
+template <typename Number>
+Number wholeNumber(const std::string& text, const std::string& option, Number lowest, Number highest) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lowest ||
+      value > highest) {
+    throw UsageError{option + ": '" + text + "' is not a whole number from " + std::to_string(lowest) +
+                     " to " + std::to_string(highest)};
+  }
+  return value;
+}
+
+void setFormat(const std::string& text, Invocation& invocation) {
+  const std::string extension = !text.empty() && text[0] == '.' ? text.substr(1) : text;
+  const std::optional<PictureFormat> format = formatForExtension(extension);
+  if (!format) throw UsageError{"--format: unknown picture format '" + text + "'"};
+  invocation.formatExtension = extension;
+  invocation.format = format;
+}
+
+// What the whole line must satisfy once every word is read.
+void checkCombination(const Invocation& in) {
+  for (const std::string& input : in.inputs) {
+    if (input.empty()) throw UsageError{"the input file name is empty"};
+  }
+  if (in.output && in.output->empty()) throw UsageError{"the output file name is empty"};
+  const bool toStandardOutput = in.output == kStandardStream;
+  const bool printsHistogram = std::any_of(in.steps.begin(), in.steps.end(), [](const Step& s) {
+    return s.operation->pattern == OperationPattern::ReadsOnly;
+  });
+  if (in.outDir) {
+    if (in.outDir->empty()) throw UsageError{"--out-dir: the folder name is empty"};
+    if (in.output) throw UsageError{"-o and --out-dir cannot go together"};
+    if (printsHistogram) throw UsageError{"histogram prints for one picture and cannot go with --out-dir"};
+    if (std::find(in.inputs.begin(), in.inputs.end(), kStandardStream) != in.inputs.end())
+      throw UsageError{"standard input (-) cannot be one of the inputs of --out-dir"};
+    return;
+  }
+  if (in.format && !toStandardOutput)
+    throw UsageError{"--format goes with -o - or --out-dir; an output file's extension names its format"};
+  if (toStandardOutput && !in.format) throw UsageError{"-o - needs --format EXT"};
+  if (toStandardOutput && printsHistogram)
+    throw UsageError{"histogram prints on standard output, which -o - takes for the picture"};
+  if (!in.output && (changesPicture(in.steps) || in.steps.empty()))
+    throw UsageError{"no output file (-o OUTPUT)"};
+}
+
+}  // namespace
+
+bool changesPicture(const std::vector<Step>& steps) {
+  return std::any_of(steps.begin(), steps.end(),
+                     [](const Step& s) { return s.operation->pattern != OperationPattern::ReadsOnly; });
+}
+
+Invocation parseArguments(const std::vector<std::string>& arguments) {
+  Invocation in;
+  const std::size_t optionsEnd =
+      std::size_t(std::find(arguments.begin(), arguments.end(), "--") - arguments.begin());
+  const bool namesAfterDashes = optionsEnd < arguments.size();
+  std::size_t at = 0;
+  auto valueAfter = [&](const std::string& word) -> const std::string& {
+    if (at + 1 >= optionsEnd) throw UsageError{word + " needs a value"};
+    return arguments[++at];
+  };
+  auto keepForEachFile = [&](std::size_t first) {
+    in.perFileWords.insert(in.perFileWords.end(), arguments.begin() + std::ptrdiff_t(first),
+                           arguments.begin() + std::ptrdiff_t(at + 1));
+  };
+
+  for (; at < optionsEnd; ++at) {
+    const std::string& word = arguments[at];
+    const std::size_t first = at;
+    if (word == "--help" || word == "-h") {
+      in.help = true;
+      return in;
+    }
+    if (word == "--version") {
+      in.version = true;
+      return in;
+    }
+    if (word == "--seed") {
+      in.seed =
+          wholeNumber(valueAfter(word), word, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max());
+      keepForEachFile(first);
+    } else if (word == "-o") {
+      if (in.output) throw UsageError{"-o given twice"};
+      in.output = valueAfter(word);
+    } else if (word == "--out-dir") {
+      in.outDir = valueAfter(word);
+    } else if (word == "--format") {
+      setFormat(valueAfter(word), in);
+    } else if (word == "-j" || word == "--jobs") {
+      in.jobs = wholeNumber(valueAfter(word), word, 1u, kMaxJobs);
+    } else if (word == "--bilevel") {
+      in.save.bilevel = true;
+      keepForEachFile(first);
+    } else if (word == "--quality") {
+      in.save.quality = int(wholeNumber(valueAfter(word), word, kMinQuality, kMaxQuality));
+      keepForEachFile(first);
+    } else if (word.size() > 1 && word[0] == '-') {
+      throw UsageError{"unknown option '" + word + "'"};
+    } else if (!namesAfterDashes && in.inputs.empty()) {
+      in.inputs.push_back(word);
+    } else {
+      const OperationInfo* operation = findOperation(word);
+      if (!operation) throw UsageError{"unknown step '" + word + "'"};
+      Step step{operation, {}};
+      if (operation->argument == ArgumentKind::Threshold) thresholdArgument(valueAfter(word), step.argument);
+      if (operation->argument == ArgumentKind::MaskWeights)
+        step.argument.mask = maskArgument(valueAfter(word));
+      in.steps.push_back(step);
+      keepForEachFile(first);
+    }
+  }
+
+  if (namesAfterDashes) {
+    in.inputs.assign(arguments.begin() + std::ptrdiff_t(optionsEnd) + 1, arguments.end());
+    if (!in.outDir && in.inputs.size() > 1) throw UsageError{"one input file; --out-dir DIR takes many"};
+  } else if (in.outDir) {
+    throw UsageError{"--out-dir takes its input files after --"};
+  }
+  if (in.inputs.empty()) throw UsageError{"no input file"};
+  checkCombination(in);
+  return in;
+}
+
+}  // namespace gradbin::cli

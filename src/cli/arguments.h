@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ops/operations.h"
+#include "platform/picture_formats.h"
+
+namespace gradbin::cli {
+
+// The name that stands for standard input (INPUT) and output (-o).
+inline constexpr const char* kStandardStream = "-";
+
+// One step of the line: an operation of the table and its argument.
+struct Step {
+  const OperationInfo* operation = nullptr;
+  OperationArgument argument;
+};
+
+struct Invocation {
+  bool help = false;
+  bool version = false;
+  std::optional<std::uint64_t> seed;
+  // One name, or with --out-dir every name after "--".
+  std::vector<std::string> inputs;
+  std::vector<Step> steps;
+  std::optional<std::string> output;  // -o; "-" is standard output
+  std::optional<std::string> outDir;  // --out-dir: many files
+  // --format: the extension as typed, without a dot, and its format.
+  std::optional<std::string> formatExtension;
+  std::optional<PictureFormat> format;
+  std::optional<unsigned> jobs;  // -j
+  SaveOptions save;              // --bilevel, --quality
+  // The words a worker of the many-files form gets before its own input and
+  // output: the steps and the options that shape each file's result.
+  std::vector<std::string> perFileWords;
+};
+
+// A command line that does not fit the usage; the message says what is wrong.
+struct UsageError {
+  std::string message;
+};
+
+// Parses the arguments after the program name. Options may stand anywhere
+// before "--"; the word after an option or a step that takes a value is its
+// value, even when it starts with '-'. Throws UsageError.
+Invocation parseArguments(const std::vector<std::string>& arguments);
+
+// Whether any step changes the picture, so that there is something to save.
+bool changesPicture(const std::vector<Step>& steps);
+
+}  // namespace gradbin::cli

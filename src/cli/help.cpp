@@ -1,0 +1,89 @@
+#include "cli/help.h"
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "ops/binarize_methods.h"
+#include "ops/operations.h"
+
+#ifndef GRADBIN_VERSION
+#define GRADBIN_VERSION "unknown"
+#endif
+
+namespace gradbin::cli {
+
+const char* const kUsage =
+    "usage: gradbin-cli [OPTION...] INPUT [STEP...] [-o OUTPUT]\n"
+    "       gradbin-cli [OPTION...] --out-dir DIR [STEP...] -- INPUT...";
+
+namespace {
+
+constexpr std::size_t kHelpColumn = 25;
+
+// "  NAME<padding>SUMMARY", the summary in its column or after one space.
+void printRow(std::ostream& out, const std::string& name, std::string_view summary) {
+  out << "  " << name << std::string(name.size() < kHelpColumn ? kHelpColumn - name.size() : 1, ' ')
+      << summary << '\n';
+}
+
+std::string formatNumber(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+void printMethods(std::ostream& out) {
+  out << "\nBinarization methods (binarize METHOD or METHOD:key=value,...):\n";
+  for (const BinarizeMethodInfo& method : binarizeMethods()) {
+    std::string summary(method.summary);
+    std::string parameters;
+    for (const BinarizeParameter& parameter : method.parameters) {
+      if (!parameters.empty()) parameters += ',';
+      parameters.append(parameter.key).append("=").append(formatNumber(parameter.defaultValue));
+    }
+    if (!parameters.empty()) summary.append(" [").append(parameters).append("]");
+    printRow(out, std::string(method.name), summary);
+  }
+}
+
+}  // namespace
+
+void printHelp(std::ostream& out) {
+  out << kUsage << "\n\n"
+      << "Loads INPUT, applies the steps from left to right and saves the result to\n"
+      << "OUTPUT, in the format its extension names. -o may be left out when no step\n"
+      << "changes the picture. With --out-dir, every INPUT after -- is done the same\n"
+      << "way and saved as DIR/NAME. Options may stand anywhere before --.\n\n"
+      << "Steps:\n";
+  for (const OperationInfo& operation : operations()) {
+    std::string name(operation.step);
+    if (!operation.argumentName.empty()) name.append(" ").append(operation.argumentName);
+    printRow(out, name, operation.summary);
+  }
+  printMethods(out);
+  out << "\nOptions:\n";
+  printRow(out, "-o OUTPUT", "the file to write; - writes standard output (needs --format)");
+  printRow(out, "--out-dir DIR", "many files: each INPUT after -- is saved as DIR/NAME");
+  printRow(out, "--format EXT", "the format of -o - and of --out-dir's files (bmp, png, jpg, tif, webp)");
+  printRow(out, "-j, --jobs N", "files done at once with --out-dir (default: the number of cores)");
+  printRow(out, "--bilevel", "save a black-and-white picture as a 1-bit file");
+  printRow(out, "--quality N", "JPEG and WebP quality, 1 to 100");
+  printRow(out, "--seed N", "seed the noise step with N instead of the clock");
+  printRow(out, "--", "the end of the options: every word after it is an input file");
+  printRow(out, "--help, -h", "this text");
+  printRow(out, "--version", "the program's version");
+  out << "\nINPUT - reads standard input.\n"
+      << "Exit status: 0 done, 1 the work failed (for any file), 2 the command line is wrong.\n"
+      << "\nExamples:\n"
+      << "  gradbin-cli scan.bmp grey binarize auto -o page.bmp\n"
+      << "  gradbin-cli photo.bmp binarize sauvola:window=31,k=0.3 median -o page.bmp\n"
+      << "  gradbin-cli scan.bmp histogram\n"
+      << "  cat scan.bmp | gradbin-cli - invert -o - --format bmp > inverted.bmp\n"
+      << "  gradbin-cli --out-dir clean -j 4 grey binarize auto -- scans/*.bmp\n";
+}
+
+void printVersion(std::ostream& out) { out << "gradbin-cli " << GRADBIN_VERSION << '\n'; }
+
+}  // namespace gradbin::cli

@@ -1,0 +1,142 @@
+// gradbin-cli run as a program: standard input and output, many files in one
+// call, and batches through GNU parallel.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/picture_file.h"
+
+namespace gradbin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/gradbin-cli-program-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string textOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Runs a shell command line in the test folder, with $CLI the program.
+  Outcome shell(const std::string& line) const {
+    const std::string command = "cd '" + dir_.string() + "' && CLI='" GRADBIN_CLI "' && (" + line + ") >'" +
+                                path(".out") + "' 2>'" + path(".err") + "'";
+    const int status = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, textOf(path(".out")), textOf(path(".err"))};
+    fs::remove(path(".out"));
+    fs::remove(path(".err"));
+    return outcome;
+  }
+
+  // A picture whose pixels differ with `seed`, saved under `name`.
+  void makePicture(const std::string& name, int seed, int width = 37, int height = 23) const {
+    Bitmap bitmap(width, height, PixelFormat::Rgb24);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        bitmap.setPixel(x, y,
+                        packColor((x * 53 + y * 7 + seed * 11) & 255, (x * y + seed) & 255, (y * 29) & 255));
+    savePicture(bitmap, path(name));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliProgram, StandardInputAndOutputCarryThePicture) {
+  makePicture("in.bmp", 1);
+  ASSERT_EQ(shell("$CLI in.bmp grey median -o single.bmp").status, 0);
+  const Outcome piped = shell("cat in.bmp | $CLI - grey median -o - --format bmp");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(piped.out, textOf(path("single.bmp")));
+}
+
+TEST_F(CliProgram, ManyFilesGiveWhatSingleRunsGive) {
+  std::string inputs;
+  for (int i = 0; i < 5; ++i) {
+    makePicture("in" + std::to_string(i) + ".bmp", i);
+    inputs += " in" + std::to_string(i) + ".bmp";
+  }
+  const std::string steps = " grey binarize auto logical mask 1,2,1,2,4,2,1,2,1 ";
+  const Outcome batch = shell("$CLI --out-dir out -j 3" + steps + "--" + inputs);
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.err, "");
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "in" + std::to_string(i) + ".bmp";
+    ASSERT_EQ(shell("$CLI " + name + steps + "-o single.bmp").status, 0);
+    EXPECT_EQ(textOf(dir_ / "out" / name), textOf(path("single.bmp"))) << name;
+  }
+}
+
+TEST_F(CliProgram, ABadFileAmongGoodOnesGetsItsLineAndExitOne) {
+  makePicture("a.bmp", 1);
+  makePicture("c.bmp", 3);
+  std::ofstream(path("b.bmp")) << "BMnot a picture";
+  const Outcome batch = shell("$CLI --out-dir out invert -- a.bmp b.bmp c.bmp missing.bmp");
+  EXPECT_EQ(batch.status, 1);
+  // Files end in any order; each failure is one line.
+  std::vector<std::string> lines;
+  std::istringstream text(batch.err);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"gradbin-cli: b.bmp: Bitmap image is not valid",
+                                             "gradbin-cli: missing.bmp: Cannot open file missing.bmp"}));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "a.bmp"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "c.bmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "b.bmp"));
+}
+
+TEST_F(CliProgram, TheFormatOptionNamesTheOutputsExtension) {
+  makePicture("page.BMP", 1);
+  makePicture("scan.dib", 2);
+  const Outcome batch = shell("$CLI --out-dir out --format bmp grey -- page.BMP scan.dib");
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "page.bmp"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "scan.bmp"));
+  EXPECT_EQ(shell("$CLI --out-dir out grey -- page.BMP sub/page.BMP").status, 2);
+}
+
+// A batch spread by GNU parallel, here over the local machine (its ":"
+// login), as the README shows for many machines.
+TEST_F(CliProgram, ABatchThroughGnuParallelGivesWhatSingleRunsGive) {
+  if (std::system("command -v parallel >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GNU parallel is not installed";
+  for (int i = 0; i < 4; ++i) makePicture("page" + std::to_string(i) + ".bmp", i);
+  fs::create_directory(dir_ / "out");
+  const Outcome spread = shell(
+      "ls page*.bmp | parallel --will-cite --sshlogin 1/: --jobs 2 "
+      "'OMP_NUM_THREADS=1 '\"$CLI\"' {} grey median -o out/{}'");
+  ASSERT_EQ(spread.status, 0) << spread.err;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "page" + std::to_string(i) + ".bmp";
+    ASSERT_EQ(shell("$CLI " + name + " grey median -o single.bmp").status, 0);
+    EXPECT_EQ(textOf(dir_ / "out" / name), textOf(path("single.bmp"))) << name;
+  }
+}
+
+}  // namespace
+}  // namespace gradbin
