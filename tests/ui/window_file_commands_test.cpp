@@ -219,7 +219,9 @@ TEST_F(WindowFiles, SaveAsIntoAMissingFolderReportsIt) {
   const auto target = dir.path("no/such/folder.bmp");
   prompts.saveAnswers.push_back(target);
   test::menuAction(form1, "Зберегти як")->trigger();
-  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Cannot create file " + target + "."});
+  // The system's reason follows the name.
+  EXPECT_EQ(prompts.errors,
+            std::vector<std::string>{"Cannot create file " + target + ": No such file or directory."});
 }
 
 }  // namespace
