@@ -221,7 +221,10 @@ void replaceFile(const std::string& fileName, const ContentWriter& write) {
   const std::string folder = folderOf(target);
   TempFile temp(folder);
   if (!temp.created()) {
-    if (existing) return writeInPlace(fileName, target, write);
+    // Only a folder closed to us; a full disk would fail the same write in
+    // place after the old data is gone.
+    const bool folderClosed = temp.createError() == EACCES || temp.createError() == EPERM;
+    if (existing && folderClosed) return writeInPlace(fileName, target, write);
     refuse(fileName, temp.createError());
   }
   int failure = writeAndSync(temp.fd(), write);
