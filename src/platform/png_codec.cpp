@@ -24,6 +24,9 @@ constexpr const char* kName = "PNG";
 // Ancillary chunks we skip may still be stored by the library: bound them.
 constexpr std::size_t kMaxChunkBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxChunkCacheBytes = std::size_t{64} << 20;
+// zlib's default strategy. libspng picks "filtered" for filtered rows, which
+// on photographs is about a third slower and gives larger files.
+constexpr int kZlibDefaultStrategy = 0;
 
 struct ContextDeleter {
   void operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -333,6 +336,7 @@ std::vector<std::uint8_t> writePng(const Bitmap& bitmap, const SaveOptions&) {
   spng_ctx* ctx = context.get();
   const WritePlan plan = writePlanFor(bitmap);
   checkWrite(spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1));
+  checkWrite(spng_set_option(ctx, SPNG_IMG_COMPRESSION_STRATEGY, kZlibDefaultStrategy));
   spng_ihdr header{};
   header.width = std::uint32_t(bitmap.width());
   header.height = std::uint32_t(bitmap.height());
