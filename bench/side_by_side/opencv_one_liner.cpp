@@ -14,8 +14,9 @@ namespace {
 std::vector<int> saveSettings(const std::string& out) {
   const std::string ext = out.substr(out.find_last_of('.') + 1);
   if (ext == "png") return {cv::IMWRITE_PNG_COMPRESSION, 6};
-  if (ext == "jpg") return {cv::IMWRITE_JPEG_QUALITY, 92, cv::IMWRITE_JPEG_SAMPLING_FACTOR,
-                            cv::IMWRITE_JPEG_SAMPLING_FACTOR_444};
+  // OpenCV 4.6 cannot choose the chroma sampling: it writes 4:2:0, less
+  // work than the 4:4:4 the other tools write at this quality.
+  if (ext == "jpg") return {cv::IMWRITE_JPEG_QUALITY, 92};
   if (ext == "tif") return {cv::IMWRITE_TIFF_COMPRESSION, 5};  // LZW
   if (ext == "webp") return {cv::IMWRITE_WEBP_QUALITY, 101};   // above 100: lossless
   return {};
