@@ -56,6 +56,55 @@ def whole_process_commands(root, step, src, out, work):
     }
 
 
+# The same compression settings for every tool, per output format: PNG at
+# zlib level 6 with adaptive filters, JPEG at quality 92 with full-resolution
+# colour (4:4:4), TIFF with LZW, WebP lossless.
+FORMAT_NAMES = {"png": "PNG", "jpg": "JPEG", "tif": "TIFF", "webp": "WebP"}
+VIPS_SAVE_OPTIONS = {"png": "[compression=6,filter=all]", "jpg": "[Q=92,subsample-mode=off]",
+                     "tif": "[compression=lzw]", "webp": "[lossless]", "bmp": ""}
+IM_SAVE_OPTIONS = {"png": ["-quality", "65"], "jpg": ["-quality", "92", "-sampling-factor", "1x1"],
+                   "tif": ["-compress", "LZW"], "webp": ["-define", "webp:lossless=true"], "bmp": []}
+
+
+def format_commands(root, src, out):
+    """Commands that read `src` and write `out`, each tool at the settings above."""
+    ext = out.rsplit(".", 1)[1]
+    return {
+        "gradbin": [str(root / "build/src/gradbin-cli"), src, "-o", out],
+        "opencv": [str(root / "build-compare/opencv_one_liner"), "copy", src, out],
+        "imagemagick": [CONVERT, src, *IM_SAVE_OPTIONS[ext], out],
+        "vips": [VIPS, "copy", src, out + VIPS_SAVE_OPTIONS[ext]],
+    }
+
+
+def format_rows(root, big, runs, work):
+    """Reading and writing each format, whole process, 6000 x 4000."""
+    tools = ["gradbin", "opencv", "imagemagick", "vips"]
+    print(f"## Picture formats, 6000 x 4000, whole process: read FORMAT and write BMP, read BMP and "
+          f"write FORMAT; median of {runs} (s)")
+    print()
+    print("| row | " + " | ".join(tools) + " | fastest other / gradbin |")
+    print("|---|" + "---|" * (len(tools) + 1))
+    for ext, name in FORMAT_NAMES.items():
+        # The picture to read, written by vips at the same settings.
+        source = str(work / f"source.{ext}")
+        subprocess.run([VIPS, "copy", big, source + VIPS_SAVE_OPTIONS[ext]], check=True)
+        for row, src, out in ((f"read {name}", source, str(work / "out.bmp")),
+                              (f"write {name}", big, str(work / f"out.{ext}"))):
+            commands = format_commands(root, src, out)
+            cells, times = [], {}
+            for tool in tools:
+                try:
+                    times[tool] = hyperfine_median(commands[tool], runs, work)
+                    cells.append(f"{times[tool]:.3f}")
+                except subprocess.CalledProcessError:
+                    cells.append("failed")
+            others = [times[t] for t in ("opencv", "imagemagick", "vips") if t in times]
+            fastest = ratio(min(others), times.get("gradbin")) if others else "-"
+            print(f"| {row} | " + " | ".join(cells) + f" | {fastest} |")
+    print()
+
+
 def hyperfine_median(command, runs, work):
     report = work / "hyperfine.json"
     subprocess.run(["hyperfine", "--style", "none", "--warmup", "1", "--runs", str(runs),
@@ -99,6 +148,7 @@ def main():
     parser.add_argument("--root", type=Path, required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="only the large picture, fewer tools")
+    parser.add_argument("--formats", action="store_true", help="only the picture format rows")
     args = parser.parse_args()
     root = args.root
     work = Path(tempfile.mkdtemp(prefix="gradbin-compare-"))
@@ -113,7 +163,9 @@ def main():
             pictures[name] = str(path)
 
         big = pictures["6000x4000"]
-        pixels = 6000 * 4000
+        format_rows(root, big, args.runs, work)
+        if args.formats:
+            return
         print("## In process, 6000 x 4000, median of 7 (ms)")
         print()
         print("| step | threads | gradbin | OpenCV | memcpy of grid | gradbin / OpenCV | gradbin / memcpy |")

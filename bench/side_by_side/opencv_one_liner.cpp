@@ -1,11 +1,28 @@
-// The whole-process reference: read a BMP with OpenCV, do the nearest
-// equivalent of one gradbin step, write a BMP.
+// The whole-process reference: read a picture with OpenCV, do the nearest
+// equivalent of one gradbin step, write a picture; PNG, JPEG, TIFF and WebP
+// are written at the settings compare.py gives every tool.
 #include <cstdio>
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int> saveSettings(const std::string& out) {
+  const std::string ext = out.substr(out.find_last_of('.') + 1);
+  if (ext == "png") return {cv::IMWRITE_PNG_COMPRESSION, 6};
+  // OpenCV 4.6 cannot choose the chroma sampling: it writes 4:2:0, less
+  // work than the 4:4:4 the other tools write at this quality.
+  if (ext == "jpg") return {cv::IMWRITE_JPEG_QUALITY, 92};
+  if (ext == "tif") return {cv::IMWRITE_TIFF_COMPRESSION, 5};  // LZW
+  if (ext == "webp") return {cv::IMWRITE_WEBP_QUALITY, 101};   // above 100: lossless
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -55,5 +72,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unknown step %s\n", step.c_str());
     return 2;
   }
-  return cv::imwrite(argv[3], out) ? 0 : 1;
+  return cv::imwrite(argv[3], out, saveSettings(argv[3])) ? 0 : 1;
 }

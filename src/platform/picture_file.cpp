@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/bilevel.h"
 #include "platform/bmp_codec.h"
 #include "platform/bmp_format.h"
 #include "platform/error.h"
@@ -77,6 +78,20 @@ Bitmap decodePicture(PictureFormat format, std::span<const std::uint8_t> bytes) 
   return readBmp(bytes);
 }
 
+void saveBmp(const Bitmap& bitmap, const std::string& fileName) {
+  BmpPieces pieces;
+  try {
+    pieces = bmpPieces(bitmap);
+  } catch (const Error&) {
+    throw Error(ErrorKind::CannotCreateFile, fileName);  // too large for a BMP file
+  }
+  std::vector<std::span<const std::uint8_t>> spans;
+  spans.reserve(pieces.rows.size() + 1);
+  spans.push_back(pieces.head);
+  spans.insert(spans.end(), pieces.rows.begin(), pieces.rows.end());
+  replaceFile(fileName, [&](int fd) { return writePieces(fd, spans); });
+}
+
 }  // namespace
 
 Bitmap readPicture(std::span<const std::uint8_t> bytes) {
@@ -113,6 +128,11 @@ Bitmap loadPicture(const std::string& fileName) {
 
 std::vector<std::uint8_t> encodePicture(const Bitmap& bitmap, PictureFormat format,
                                         const SaveOptions& options) {
+  if (options.bilevel) {
+    SaveOptions plain = options;
+    plain.bilevel = false;
+    return encodePicture(bilevelBitmap(bitmap), format, plain);
+  }
   switch (format) {
     case PictureFormat::Bmp:
       return writeBmp(bitmap);
@@ -129,33 +149,29 @@ std::vector<std::uint8_t> encodePicture(const Bitmap& bitmap, PictureFormat form
 }
 
 void savePicture(const Bitmap& bitmap, const std::string& fileName, const SaveOptions& options) {
-  // Any other extension still gets BMP data, as it always has.
-  const PictureFormat format = formatForExtension(extensionOf(fileName)).value_or(PictureFormat::Bmp);
-  if (format != PictureFormat::Bmp) {
-    std::vector<std::uint8_t> encoded;
-    try {
-      encoded = encodePicture(bitmap, format, options);
-    } catch (const Error& error) {
-      if (error.kind() == ErrorKind::NotBilevel) throw;
-      throw Error(ErrorKind::CannotCreateFile, fileName);
+  const std::string extension = extensionOf(fileName);
+  const std::optional<PictureFormat> format = formatForExtension(extension);
+  if (!format) throw Error(ErrorKind::UnknownExtension, extension);
+  if (*format == PictureFormat::Bmp) {
+    // A BMP goes out in pieces that point into the picture's rows.
+    if (options.bilevel) {
+      saveBmp(bilevelBitmap(bitmap), fileName);
+    } else {
+      saveBmp(bitmap, fileName);
     }
-    replaceFile(fileName, [&](int fd) {
-      const std::span<const std::uint8_t> whole(encoded);
-      return writePieces(fd, std::span<const std::span<const std::uint8_t>>(&whole, 1));
-    });
     return;
   }
-  BmpPieces pieces;
+  std::vector<std::uint8_t> encoded;
   try {
-    pieces = bmpPieces(bitmap);
-  } catch (const Error&) {
-    throw Error(ErrorKind::CannotCreateFile, fileName);  // too large for a BMP file
+    encoded = encodePicture(bitmap, *format, options);
+  } catch (const Error& error) {
+    if (error.kind() == ErrorKind::NotBilevel || error.kind() == ErrorKind::UnknownExtension) throw;
+    throw Error(ErrorKind::CannotCreateFile, fileName);
   }
-  std::vector<std::span<const std::uint8_t>> spans;
-  spans.reserve(pieces.rows.size() + 1);
-  spans.push_back(pieces.head);
-  spans.insert(spans.end(), pieces.rows.begin(), pieces.rows.end());
-  replaceFile(fileName, [&](int fd) { return writePieces(fd, spans); });
+  replaceFile(fileName, [&](int fd) {
+    const std::span<const std::uint8_t> whole(encoded);
+    return writePieces(fd, std::span<const std::span<const std::uint8_t>>(&whole, 1));
+  });
 }
 
 }  // namespace gradbin

@@ -143,14 +143,24 @@ TEST_F(FileCommands, SaveAsThenOpenGivesTheSamePixels) {
   expectGridShows(reopened, image.DisplayImage);
 }
 
-TEST_F(FileCommands, SaveWritesBitmapDataWhateverTheExtension) {
+TEST_F(FileCommands, SaveRefusesAnExtensionNoPictureFormatHasAndWritesNothing) {
   savePicture(gradient(6, 4, 1), path("a.bmp"));
   WorkingImage image;
   openPicture(image, path("a.bmp"));
-  savePictureAs(image, path("saved.txt"));
-  fs::rename(path("saved.txt"), path("renamed.bmp"));
+  EXPECT_EQ(failureOf([&] { savePictureAs(image, path("saved.txt")); }), ErrorKind::UnknownExtension);
+  EXPECT_EQ(failureOf([&] { savePictureAs(image, path("saved")); }), ErrorKind::UnknownExtension);
+  EXPECT_FALSE(fs::exists(path("saved.txt")));
+  EXPECT_FALSE(fs::exists(path("saved")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileCommands, SaveWritesTheFormatTheExtensionNamesAndItOpensAgain) {
+  savePicture(gradient(6, 4, 1), path("a.bmp"));
+  WorkingImage image;
+  openPicture(image, path("a.bmp"));
+  savePictureAs(image, path("saved.PNG"));
   WorkingImage reopened;
-  openPicture(reopened, path("renamed.bmp"));
+  openPicture(reopened, path("saved.PNG"));
   expectGridShows(reopened, image.DisplayImage);
 }
 

@@ -102,12 +102,35 @@ TEST_F(PictureFile, ZeroLengthFileIsAnEmptyPicture) {
   EXPECT_EQ(bitmap.height(), 0);
 }
 
-TEST_F(PictureFile, SaveThenLoadGivesTheSamePictureWhateverTheExtension) {
-  savePicture(sample(), path("out.txt"));
-  EXPECT_EQ(test::readFileBytes(dir_ / "out.txt"), writeBmp(sample()));
-  fs::rename(dir_ / "out.txt", dir_ / "out.bmp");
-  EXPECT_EQ(test::allPixels(loadPicture(path("out.bmp"))), test::allPixels(sample()));
-  EXPECT_EQ(folderEntries(), std::vector<std::string>{"out.bmp"});
+TEST_F(PictureFile, SaveRefusesAnUnknownExtensionBeforeWritingAnything) {
+  writeFile("keep.txt", {'o', 'l', 'd'});
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {path("out.txt"), "Unknown picture file extension (.txt)"},
+      {path("keep.txt"), "Unknown picture file extension (.txt)"},
+      {path("no_extension"), "Unknown picture file extension (.)"},
+      {path("archive.png.gz"), "Unknown picture file extension (.gz)"},
+      {"", "Unknown picture file extension (.)"},
+  };
+  for (const auto& c : cases) {
+    for (const bool bilevel : {false, true}) {
+      const auto error = errorOf([&] { savePicture(sample(), c.name, {.quality = {}, .bilevel = bilevel}); });
+      ASSERT_TRUE(error.has_value()) << c.name;
+      EXPECT_EQ(std::string(error->what()), c.message);
+    }
+  }
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(test::readFileBytes(dir_ / "keep.txt"), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(PictureFile, SaveThenLoadGivesTheSamePictureInEveryLosslessFormat) {
+  for (const char* name : {"out.bmp", "out.DIB", "out.png", "out.Png"}) {
+    savePicture(sample(), path(name));
+    EXPECT_EQ(test::allPixels(loadPicture(path(name))), test::allPixels(sample())) << name;
+  }
+  EXPECT_EQ(test::readFileBytes(dir_ / "out.bmp"), writeBmp(sample()));
 }
 
 TEST_F(PictureFile, EmptyPictureSavesAsAZeroLengthFileThatLoadsBack) {
@@ -145,7 +168,8 @@ TEST_F(PictureFile, FailedSaveLeavesNothingBehindAndTheOldFileIntact) {
   } cases[] = {{path("target.bmp"), "Cannot create file " + path("target.bmp")},
                {path("no/such/folder/x.bmp"),
                 "Cannot create file " + path("no/such/folder/x.bmp") + ": No such file or directory"},
-               {"", "Cannot create file "}};
+               {path("no/such/folder/x.png"),
+                "Cannot create file " + path("no/such/folder/x.png") + ": No such file or directory"}};
   for (const auto& c : cases) {
     const auto error = errorOf([&] { savePicture(sample(), c.name); });
     ASSERT_TRUE(error.has_value()) << c.name;
