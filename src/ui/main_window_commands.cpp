@@ -37,11 +37,12 @@ void TForm1::Open2Click() {
 }
 
 void TForm1::Save1Click() {
-  const auto fileName = prompts_->chooseSaveFile();
-  if (!fileName || fileName->empty() || !Picture.isOpen()) return;
+  const auto choice = prompts_->chooseSaveFile();
+  if (!choice || choice->fileName.empty() || !Picture.isOpen()) return;
   std::error_code ignored;
-  if (std::filesystem::exists(*fileName, ignored) && !prompts_->confirmReplace(*fileName)) return;
-  savePictureAs(Picture, *fileName);
+  if (std::filesystem::exists(choice->fileName, ignored) && !prompts_->confirmReplace(choice->fileName))
+    return;
+  savePictureAs(Picture, choice->fileName, choice->options);
 }
 
 void TForm1::Exit1Click() { QCoreApplication::quit(); }
