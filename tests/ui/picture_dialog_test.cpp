@@ -166,7 +166,12 @@ TEST_F(PictureDialog, CompletionListClosesWithTheDialog) {
     test::whileModal([&] {
       QLineEdit* name = dialog->nameEdit();
       ASSERT_NE(name->completer(), nullptr);
+      // The folder's names arrive from another thread.
       name->completer()->setCompletionPrefix("al");
+      ASSERT_TRUE(test::waitUntil([&] {
+        name->completer()->setCompletionPrefix("al");
+        return name->completer()->completionCount() == 2;
+      }));
       name->completer()->complete();
       popup = name->completer()->popup();
       EXPECT_TRUE(popup->isVisible());

@@ -90,4 +90,7 @@ QAction* menuAction(QMainWindow& window, const QString& caption);
 // Runs `act` as soon as the modal dialog's own event loop is running.
 void whileModal(std::function<void()> act);
 
+// Runs the event loop until `done` holds; false after a few seconds without.
+bool waitUntil(const std::function<bool()>& done);
+
 }  // namespace gradbin::ui::test
