@@ -9,6 +9,7 @@
 #include "ops/histogram_plot.h"
 #include "platform/int_conv.h"
 #include "platform/random.h"
+#include "ui/binarize_dialog.h"
 #include "ui/gauge.h"
 #include "ui/histogram_window.h"
 #include "ui/image_view.h"
@@ -87,6 +88,14 @@ void TForm1::N5Click() {
   const std::int32_t threshold = strToInt(Edit3->text().toStdString());
   drawHistogramPlot(Form3->plotBitmap(), Histogram, threshold);
   Form3->showPlot();
+}
+
+void TForm1::BinarizeDocumentClick() {
+  if (!binarizeDialog_) binarizeDialog_ = new BinarizeDialog(this);
+  const auto settings = binarizeDialog_->choose(Picture);
+  if (!settings) return;
+  BinarizeWith(Picture, *settings, gaugeProgress());
+  showPicture();
 }
 
 void TForm1::LogicalClick() {
