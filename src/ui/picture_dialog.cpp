@@ -165,7 +165,10 @@ void PictureFileDialog::done(int result) {
 }
 
 std::optional<std::string> PictureFileDialog::choose() {
-  if (!lastName_.isEmpty()) selectFile(lastName_);
+  if (!lastName_.isEmpty()) {
+    selectFile(lastName_);
+    showPreview(lastName_);
+  }
   const bool wasBilevel = bilevelBox_ && bilevelBox_->isChecked();
   if (exec() != QDialog::Accepted) {
     if (bilevelBox_) bilevelBox_->setChecked(wasBilevel);
