@@ -1,12 +1,16 @@
 #include "ui/binarize_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,7 +26,9 @@ namespace {
 
 // Changes closer together than this make one preview.
 constexpr int kPreviewDelayMs = 30;
-constexpr QSize kPreviewMinimumSize{520, 400};
+constexpr QSize kPreviewMinimumSize{360, 300};
+constexpr QSize kInitialSize{760, 900};
+constexpr double kScreenShare = 0.9;
 
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -36,7 +42,7 @@ QDoubleSpinBox* makeField(const BinarizeParameter& parameter, QWidget* parent) {
   if (!parameter.wholeNumber) {
     const double range = parameter.maximum - parameter.minimum;
     step = range > 0 ? std::pow(10.0, std::floor(std::log10(range / 100))) : 0.01;
-    decimals = std::max(2, 1 - int(std::floor(std::log10(step))));
+    decimals = std::max(2, -int(std::floor(std::log10(step))));
   }
   field->setDecimals(decimals);
   field->setSingleStep(step);
@@ -68,13 +74,21 @@ BinarizeDialog::BinarizeDialog(QWidget* parent) : QDialog(parent) {
   auto* methodForm = new QFormLayout;
   methodForm->addRow(tr("Метод"), methodBox_);
 
-  previewLabel_ = new QLabel(this);
+  previewArea_ = new QScrollArea(this);
+  previewArea_->setMinimumSize(kPreviewMinimumSize);
+  previewArea_->setAlignment(Qt::AlignCenter);
+  previewLabel_ = new QLabel;
   previewLabel_->setObjectName(QStringLiteral("Preview"));
-  previewLabel_->setMinimumSize(kPreviewMinimumSize);
   previewLabel_->setAlignment(Qt::AlignCenter);
-  previewLabel_->setFrameShape(QFrame::StyledPanel);
-  previewLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  previewArea_->setWidget(previewLabel_);
+  actualSizeBox_ = new QCheckBox(tr("Перегляд 1:1"), this);
+  actualSizeBox_->setObjectName(QStringLiteral("ActualSizeBox"));
+  connect(actualSizeBox_, &QCheckBox::toggled, this, &BinarizeDialog::fitPreview);
   scaleLabel_ = new QLabel(this);
+  auto* viewRow = new QHBoxLayout;
+  viewRow->addWidget(actualSizeBox_);
+  viewRow->addStretch();
+  viewRow->addWidget(scaleLabel_);
 
   auto* buttons = new QDialogButtonBox(this);
   // Cyrillic О and К, as in the mask dialog.
@@ -87,9 +101,12 @@ BinarizeDialog::BinarizeDialog(QWidget* parent) : QDialog(parent) {
   auto* column = new QVBoxLayout(this);
   column->addLayout(methodForm);
   column->addWidget(parameterPages_);
-  column->addWidget(previewLabel_, 1);
-  column->addWidget(scaleLabel_);
+  column->addWidget(previewArea_, 1);
+  column->addLayout(viewRow);
   column->addWidget(buttons);
+  // Room for a page: most of the screen's height, less on a small screen.
+  if (const QScreen* screen = parent ? parent->screen() : this->screen())
+    resize(kInitialSize.boundedTo(screen->availableGeometry().size() * kScreenShare));
 
   previewTimer_ = new QTimer(this);
   previewTimer_->setSingleShot(true);
@@ -107,6 +124,7 @@ QWidget* BinarizeDialog::makeParameterPage(const BinarizeMethodInfo& method) {
   auto* page = new QWidget(parameterPages_);
   auto* form = new QFormLayout(page);
   form->setContentsMargins(0, 0, 0, 0);
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   std::vector<QDoubleSpinBox*>& fields = fields_.emplace_back();
   for (const BinarizeParameter& parameter : method.parameters) {
     QDoubleSpinBox* field = makeField(parameter, page);
@@ -176,10 +194,20 @@ void BinarizeDialog::showPreview(std::uint64_t request, std::vector<std::uint8_t
 }
 
 void BinarizeDialog::fitPreview() {
-  if (preview_.isNull()) return;
+  const QSize room = previewArea_->viewport()->size();
+  if (preview_.isNull()) {
+    previewLabel_->resize(room);
+    return;
+  }
+  if (actualSizeBox_->isChecked()) {
+    previewLabel_->setPixmap(QPixmap::fromImage(preview_));
+    previewLabel_->resize(preview_.size().expandedTo(room));
+    return;
+  }
   // Smooth scaling shows thin strokes as grey rather than dropping them.
-  previewLabel_->setPixmap(QPixmap::fromImage(
-      preview_.scaled(previewLabel_->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  previewLabel_->setPixmap(
+      QPixmap::fromImage(preview_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  previewLabel_->resize(room);
 }
 
 void BinarizeDialog::resizeEvent(QResizeEvent* event) {

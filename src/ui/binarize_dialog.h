@@ -10,10 +10,12 @@
 #include "image/working_image.h"
 #include "ops/binarize_methods.h"
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 
@@ -43,6 +45,8 @@ class BinarizeDialog : public QDialog {
   const std::vector<std::vector<QDoubleSpinBox*>>& fields() const noexcept { return fields_; }
   QPushButton* okButton() const noexcept { return okButton_; }
   QPushButton* cancelButton() const noexcept { return cancelButton_; }
+  // Shows the preview pixel for pixel, scrolled, instead of fitted to the pane.
+  QCheckBox* actualSizeBox() const noexcept { return actualSizeBox_; }
   // The preview shown, at the size it was computed, and the settings and grey
   // levels it was computed from.
   const QImage& previewImage() const noexcept { return preview_; }
@@ -67,7 +71,9 @@ class BinarizeDialog : public QDialog {
   QComboBox* methodBox_;
   QStackedWidget* parameterPages_;
   std::vector<std::vector<QDoubleSpinBox*>> fields_;
+  QScrollArea* previewArea_;
   QLabel* previewLabel_;
+  QCheckBox* actualSizeBox_;
   QLabel* scaleLabel_;
   QPushButton* okButton_;
   QPushButton* cancelButton_;

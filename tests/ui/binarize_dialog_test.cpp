@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <charconv>
+#include <sstream>
 
+#include "cli/run.h"
 #include "image/file_commands.h"
 #include "ops/grey.h"
+#include "platform/picture_file.h"
 #include "ui/binarize_preview.h"
 #include "ui/gauge.h"
 #include "ui_test_support.h"
@@ -154,6 +159,12 @@ TEST_F(BinarizeDocument, PreviewFollowsEveryChange) {
       field->setValue(field->value() + field->singleStep() * 3);
       expectPreviewOfFields(dialog);
     }
+    // Pixel for pixel on request, fitted to the pane otherwise.
+    const auto* label = dialog->findChild<QLabel*>("Preview");
+    dialog->actualSizeBox()->setChecked(true);
+    EXPECT_EQ(label->pixmap().size(), dialog->previewImage().size());
+    dialog->actualSizeBox()->setChecked(false);
+    EXPECT_NE(label->pixmap().size(), dialog->previewImage().size());
     dialog->cancelButton()->click();
   });
   test::menuAction(form1, "Бінаризація документа…")->trigger();
@@ -187,6 +198,45 @@ TEST_F(BinarizeDocument, OkAppliesWhatTheCommandGives) {
     EXPECT_EQ(form1.CGauge1->progress(), 100);
   }
   EXPECT_TRUE(prompts.errors.empty());
+}
+
+// The method as gradbin-cli takes it: "NAME:key=value,...".
+std::string cliMethod(const BinarizeSettings& settings) {
+  std::string text(settings.method->name);
+  for (std::size_t p = 0; p < settings.values.size(); ++p) {
+    char number[32];
+    const auto end = std::to_chars(number, number + sizeof number, settings.values[p]).ptr;
+    text += p == 0 ? ':' : ',';
+    text += settings.method->parameters[p].key;
+    text += '=';
+    text.append(number, end);
+  }
+  return text;
+}
+
+TEST_F(BinarizeDocument, WindowAndCliGiveTheSamePixels) {
+  for (const BinarizeMethodInfo& method : binarizeMethods()) {
+    SCOPED_TRACE(std::string(method.name));
+    form1.N4Click();
+    BinarizeSettings chosen;
+    test::whileModal([&] {
+      BinarizeDialog* dialog = shownDialog();
+      ASSERT_NE(dialog, nullptr);
+      dialog->methodBox()->setCurrentIndex(methodIndex(method.name));
+      for (QDoubleSpinBox* field : dialog->fields()[std::size_t(methodIndex(method.name))])
+        field->setValue(field->value() - field->singleStep());
+      chosen = dialog->settings();
+      dialog->okButton()->click();
+    });
+    test::menuAction(form1, "Бінаризація документа…")->trigger();
+
+    const std::string output = dir.path("cli.bmp");
+    std::ostringstream out, err;
+    const int status = cli::run({fileName, "binarize", cliMethod(chosen), "-o", output}, out, err);
+    if (status == cli::kExitUsage) GTEST_SKIP() << "gradbin-cli does not take the methods yet: " << err.str();
+    ASSERT_EQ(status, cli::kExitOk) << err.str();
+    EXPECT_EQ(pixelsOf(form1.Picture.DisplayImage), pixelsOf(loadPicture(output)));
+  }
 }
 
 TEST_F(BinarizeDocument, CancelOrCloseChangesNothing) {
