@@ -31,21 +31,34 @@ GreyLevels previewGreyLevels(const WorkingImage& image, int reduction) {
   copy.width = (width + reduction - 1) / reduction;
   copy.height = (height + reduction - 1) / reduction;
   copy.levels.resize(std::size_t(copy.width) * std::size_t(copy.height));
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(copy.width));
-  for (int top = 0; top < height; top += reduction) {
-    std::fill(sums.begin(), sums.end(), 0);
-    const int rows = std::min(reduction, height - top);
-    for (int y = top; y < top + rows; ++y) {
-      gridGreyRow(image, y, row.data());
-      for (int x = 0; x < width; ++x) sums[std::size_t(x / reduction)] += row[std::size_t(x)];
-    }
-    std::uint8_t* out = copy.levels.data() + std::size_t(top / reduction) * std::size_t(copy.width);
-    for (int cx = 0; cx < copy.width; ++cx) {
-      // Blocks at the right and bottom edges may be narrower.
-      const std::uint32_t count =
-          std::uint32_t(rows) * std::uint32_t(std::min(reduction, width - cx * reduction));
-      out[cx] = std::uint8_t((sums[std::size_t(cx)] + count / 2) / count);
+  // Each thread sums whole bands of `reduction` rows.
+#pragma omp parallel
+  {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(copy.width));
+#pragma omp for schedule(static)
+    for (int band = 0; band < copy.height; ++band) {
+      const int top = band * reduction;
+      const int rows = std::min(reduction, height - top);
+      std::fill(sums.begin(), sums.end(), 0);
+      for (int y = top; y < top + rows; ++y) {
+        gridGreyRow(image, y, row.data());
+        const std::uint8_t* level = row.data();
+        for (int cx = 0; cx < copy.width; ++cx) {
+          // Blocks at the right edge may be narrower.
+          const int columns = std::min(reduction, width - cx * reduction);
+          std::uint32_t sum = 0;
+          for (int k = 0; k < columns; ++k) sum += level[k];
+          sums[std::size_t(cx)] += sum;
+          level += columns;
+        }
+      }
+      std::uint8_t* out = copy.levels.data() + std::size_t(band) * std::size_t(copy.width);
+      for (int cx = 0; cx < copy.width; ++cx) {
+        const std::uint32_t count =
+            std::uint32_t(rows) * std::uint32_t(std::min(reduction, width - cx * reduction));
+        out[cx] = std::uint8_t((sums[std::size_t(cx)] + count / 2) / count);
+      }
     }
   }
   return copy;
