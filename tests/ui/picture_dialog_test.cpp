@@ -311,7 +311,7 @@ TEST_F(SaveAsChoice, UnknownTypedExtensionIsRefusedBeforeWriting) {
   if (!writerRefusesUnknownExtensions(dir)) GTEST_SKIP() << "the picture writer still takes any extension";
   const auto target = dir.path("page.txt");
   saveAs(target, false);
-  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unknown picture file extension (.txt)."});
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unknown picture file extension (.txt)"});
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
