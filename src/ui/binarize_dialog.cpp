@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "ui/binarize_preview.h"
@@ -31,6 +33,12 @@ constexpr QSize kInitialSize{760, 900};
 constexpr double kScreenShare = 0.9;
 
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The table's captions are Ukrainian; a translation may name them in the
+// context "BinarizeMethods".
+QString captionOf(std::string_view text) {
+  return QCoreApplication::translate("BinarizeMethods", std::string(text).c_str());
+}
 
 // A field for one parameter: its range and default; whole numbers without
 // decimals, others in steps of about a hundredth of the range.
@@ -68,7 +76,7 @@ BinarizeDialog::BinarizeDialog(QWidget* parent) : QDialog(parent) {
   methodBox_->setObjectName(QStringLiteral("MethodBox"));
   parameterPages_ = new QStackedWidget(this);
   for (const BinarizeMethodInfo& method : binarizeMethods()) {
-    methodBox_->addItem(fromView(method.caption));
+    methodBox_->addItem(captionOf(method.caption));
     parameterPages_->addWidget(makeParameterPage(method));
   }
   auto* methodForm = new QFormLayout;
@@ -129,7 +137,7 @@ QWidget* BinarizeDialog::makeParameterPage(const BinarizeMethodInfo& method) {
   for (const BinarizeParameter& parameter : method.parameters) {
     QDoubleSpinBox* field = makeField(parameter, page);
     connect(field, &QDoubleSpinBox::valueChanged, this, &BinarizeDialog::schedulePreview);
-    form->addRow(fromView(parameter.caption), field);
+    form->addRow(captionOf(parameter.caption), field);
     fields.push_back(field);
   }
   if (method.parameters.empty()) form->addRow(new QLabel(tr("Параметрів немає"), page));
@@ -151,19 +159,24 @@ const std::vector<std::uint8_t>& BinarizeDialog::previewLevels() const {
 std::optional<BinarizeSettings> BinarizeDialog::choose(const WorkingImage& image) {
   reduction_ = ui::previewReduction(image.ImageWidth, image.ImageHeight, kPreviewMaxSide);
   GreyLevels levels = previewGreyLevels(image, reduction_);
+  // Results of an earlier use may still be on their way.
+  const std::uint64_t session = ++session_;
   preview_ = QImage();
+  previewSettings_ = {};
   previewLabel_->clear();
   previewLabel_->setText(levels.levels.empty() ? tr("Немає зображення") : QString());
   scaleLabel_->setText(reduction_ > 1 ? tr("Перегляд у масштабі 1:%1").arg(reduction_) : QString());
   if (!levels.levels.empty()) {
-    worker_ = std::make_unique<PreviewWorker>(std::move(levels), [this](std::uint64_t request,
-                                                                        std::vector<std::uint8_t> result) {
-      // Back to the dialog's thread; a dialog that is gone drops it.
-      QMetaObject::invokeMethod(
-          this,
-          [this, request, result = std::move(result)]() mutable { showPreview(request, std::move(result)); },
-          Qt::QueuedConnection);
-    });
+    worker_ = std::make_unique<PreviewWorker>(
+        std::move(levels), [this, session](std::uint64_t request, std::vector<std::uint8_t> result) {
+          // Back to the dialog's thread; a dialog that is gone drops it.
+          QMetaObject::invokeMethod(
+              this,
+              [this, session, request, result = std::move(result)]() mutable {
+                showPreview(session, request, std::move(result));
+              },
+              Qt::QueuedConnection);
+        });
     requestPreview();
   }
   const bool accepted = exec() == QDialog::Accepted;
@@ -182,9 +195,10 @@ void BinarizeDialog::requestPreview() {
   lastRequest_ = worker_->request(lastRequestSettings_);
 }
 
-void BinarizeDialog::showPreview(std::uint64_t request, std::vector<std::uint8_t> result) {
+void BinarizeDialog::showPreview(std::uint64_t session, std::uint64_t request,
+                                 std::vector<std::uint8_t> result) {
   // An older preview, overtaken by a change while it was computed.
-  if (!worker_ || request != lastRequest_) return;
+  if (!worker_ || session != session_ || request != lastRequest_) return;
   previewSettings_ = lastRequestSettings_;
   const GreyLevels& levels = worker_->levels();
   preview_ = result.empty() ? QImage() : greyImage(result, levels.width, levels.height);

@@ -65,7 +65,7 @@ class BinarizeDialog : public QDialog {
   QWidget* makeParameterPage(const BinarizeMethodInfo& method);
   void schedulePreview();
   void requestPreview();
-  void showPreview(std::uint64_t request, std::vector<std::uint8_t> result);
+  void showPreview(std::uint64_t session, std::uint64_t request, std::vector<std::uint8_t> result);
   void fitPreview();
 
   QComboBox* methodBox_;
@@ -81,6 +81,7 @@ class BinarizeDialog : public QDialog {
 
   std::unique_ptr<PreviewWorker> worker_;
   int reduction_ = 1;
+  std::uint64_t session_ = 0;  // one for each use of the dialog
   std::uint64_t lastRequest_ = 0;
   BinarizeSettings lastRequestSettings_;
   QImage preview_;
