@@ -26,6 +26,9 @@ namespace gradbin::ui {
 
 namespace {
 
+// The method for scanned and photographed pages, offered first when the
+// table has it.
+constexpr std::string_view kRecommendedMethod = "document";
 // Changes closer together than this make one preview.
 constexpr int kPreviewDelayMs = 30;
 constexpr QSize kPreviewMinimumSize{360, 300};
@@ -124,6 +127,9 @@ BinarizeDialog::BinarizeDialog(QWidget* parent) : QDialog(parent) {
     parameterPages_->setCurrentIndex(index);
     schedulePreview();
   });
+  const auto& methods = binarizeMethods();
+  for (std::size_t m = 0; m < methods.size(); ++m)
+    if (methods[m].name == kRecommendedMethod) methodBox_->setCurrentIndex(int(m));
 }
 
 BinarizeDialog::~BinarizeDialog() = default;

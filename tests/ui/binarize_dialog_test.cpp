@@ -105,6 +105,9 @@ TEST_F(BinarizeDocument, ListsEveryMethodWithItsParametersAndDefaults) {
   EXPECT_EQ(dialog.okButton()->text(), "ОК");
   EXPECT_EQ(dialog.cancelButton()->text(), "Скасувати");
   const auto& methods = binarizeMethods();
+  // The recommended method for pages comes first where there is one.
+  const int recommended = methodIndex("document");
+  EXPECT_EQ(dialog.methodBox()->currentIndex(), recommended >= 0 ? recommended : 0);
   ASSERT_EQ(dialog.methodBox()->count(), int(methods.size()));
   ASSERT_EQ(dialog.fields().size(), methods.size());
   for (std::size_t m = 0; m < methods.size(); ++m) {
