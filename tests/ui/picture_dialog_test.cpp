@@ -205,6 +205,8 @@ TEST_F(PictureDialog, StartsFromTheLastChosenNameAndCancelKeepsIt) {
   });
   EXPECT_EQ(prompts.chooseOpenFile(), std::nullopt);
   EXPECT_EQ(offered, QStringList{QString::fromStdString(first)});
+  // The pane shows the offered picture before anything else is chosen.
+  EXPECT_EQ(dialog->previewSize()->text(), "4 × 4");
   EXPECT_EQ(dialog->lastChosenName(), QString::fromStdString(first));
   // The save dialog keeps a name of its own.
   EXPECT_TRUE(prompts.saveDialog()->lastChosenName().isEmpty());
