@@ -16,6 +16,7 @@ class QScrollArea;
 
 namespace gradbin::ui {
 
+class BinarizeDialog;
 class ImageView;
 class TCGauge;
 class TForm3;
@@ -54,6 +55,7 @@ class TForm1 : public QMainWindow {
   void Mathematical1Click();
   void Median();
   void N4Click();
+  void BinarizeDocumentClick();
 
   gradbin::WorkingImage Picture;
   gradbin::Mask Mask{};
@@ -86,6 +88,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<UserPrompts> prompts_;
   TForm3* Form3 = nullptr;
   TForm4* Form4 = nullptr;
+  BinarizeDialog* binarizeDialog_ = nullptr;  // made on first use
 };
 
 }  // namespace gradbin::ui

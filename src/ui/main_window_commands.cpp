@@ -9,6 +9,7 @@
 #include "ops/histogram_plot.h"
 #include "platform/int_conv.h"
 #include "platform/random.h"
+#include "ui/binarize_dialog.h"
 #include "ui/gauge.h"
 #include "ui/histogram_window.h"
 #include "ui/image_view.h"
@@ -37,11 +38,12 @@ void TForm1::Open2Click() {
 }
 
 void TForm1::Save1Click() {
-  const auto fileName = prompts_->chooseSaveFile();
-  if (!fileName || fileName->empty() || !Picture.isOpen()) return;
+  const auto choice = prompts_->chooseSaveFile();
+  if (!choice || choice->fileName.empty() || !Picture.isOpen()) return;
   std::error_code ignored;
-  if (std::filesystem::exists(*fileName, ignored) && !prompts_->confirmReplace(*fileName)) return;
-  savePictureAs(Picture, *fileName);
+  if (std::filesystem::exists(choice->fileName, ignored) && !prompts_->confirmReplace(choice->fileName))
+    return;
+  savePictureAs(Picture, choice->fileName, choice->options);
 }
 
 void TForm1::Exit1Click() { QCoreApplication::quit(); }
@@ -86,6 +88,14 @@ void TForm1::N5Click() {
   const std::int32_t threshold = strToInt(Edit3->text().toStdString());
   drawHistogramPlot(Form3->plotBitmap(), Histogram, threshold);
   Form3->showPlot();
+}
+
+void TForm1::BinarizeDocumentClick() {
+  if (!binarizeDialog_) binarizeDialog_ = new BinarizeDialog(this);
+  const auto settings = binarizeDialog_->choose(Picture);
+  if (!settings) return;
+  BinarizeWith(Picture, *settings, gaugeProgress());
+  showPicture();
 }
 
 void TForm1::LogicalClick() {

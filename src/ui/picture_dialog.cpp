@@ -1,9 +1,15 @@
 #include "ui/picture_dialog.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "platform/picture_file.h"
@@ -15,7 +21,52 @@ namespace {
 
 constexpr int kThumbnailSide = 160;
 
+struct FormatFilter {
+  const char* name;
+  const char* patterns;
+  bool bilevel;  // the format has 1-bit files
+};
+
+// The first pattern of each filter is the extension Save as adds.
+constexpr FormatFilter kFormatFilters[] = {
+    {"Bitmaps", "*.bmp", true},     {"PNG", "*.png", true},    {"JPEG", "*.jpg *.jpeg", false},
+    {"TIFF", "*.tif *.tiff", true}, {"WebP", "*.webp", false},
+};
+
+QString filterText(const QString& name, const QString& patterns) {
+  return QStringLiteral("%1 (%2)").arg(name, patterns);
+}
+
+const FormatFilter* formatFilterOf(const QString& filter) {
+  for (const FormatFilter& entry : kFormatFilters) {
+    if (filter == filterText(QString::fromLatin1(entry.name), QString::fromLatin1(entry.patterns)))
+      return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+QStringList savePictureFilters() {
+  QStringList filters;
+  for (const FormatFilter& entry : kFormatFilters)
+    filters << filterText(QString::fromLatin1(entry.name), QString::fromLatin1(entry.patterns));
+  return filters;
+}
+
+QStringList openPictureFilters() {
+  QStringList patterns;
+  for (const FormatFilter& entry : kFormatFilters) patterns << QString::fromLatin1(entry.patterns);
+  return QStringList{filterText(PictureFileDialog::tr("Усі зображення"), patterns.join(u' '))} +
+         savePictureFilters();
+}
+
+QString withFilterExtension(const QString& fileName, const QString& filter) {
+  if (QFileInfo(fileName).fileName().contains(u'.')) return fileName;
+  static const QRegularExpression firstPattern(QStringLiteral(R"(\*\.(\w+))"));
+  const QRegularExpressionMatch match = firstPattern.match(filter);
+  return fileName + u'.' + (match.hasMatch() ? match.captured(1) : QStringLiteral("bmp"));
+}
 
 PictureFileDialog::PictureFileDialog(QWidget* parent, QFileDialog::AcceptMode mode) : QFileDialog(parent) {
   // The preview pane needs Qt's own dialog, whose layout can take a widget.
@@ -25,9 +76,25 @@ PictureFileDialog::PictureFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
   // fails with its message); the window asks before a save replaces a file.
   setFileMode(QFileDialog::AnyFile);
   if (mode == QFileDialog::AcceptSave) setOption(QFileDialog::DontConfirmOverwrite);
-  setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+  setNameFilters(mode == QFileDialog::AcceptSave ? savePictureFilters() : openPictureFilters());
   addPreviewPane();
   connect(this, &QFileDialog::currentChanged, this, &PictureFileDialog::showPreview);
+  if (mode == QFileDialog::AcceptSave) {
+    bilevelBox_ = new QCheckBox(tr("1 біт (чорно-біле)"), this);
+    bilevelBox_->setObjectName(QStringLiteral("BilevelBox"));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+      grid->addWidget(bilevelBox_, grid->rowCount(), 1);
+    } else if (layout()) {
+      layout()->addWidget(bilevelBox_);
+    }
+    // The filter list of Qt's own dialog: it changes both by the user and by
+    // selectNameFilter, which emits no filterSelected.
+    if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+      connect(types, &QComboBox::currentTextChanged, this, &PictureFileDialog::offerBilevelFor);
+    } else {
+      connect(this, &QFileDialog::filterSelected, this, &PictureFileDialog::offerBilevelFor);
+    }
+  }
 }
 
 void PictureFileDialog::addPreviewPane() {
@@ -51,6 +118,21 @@ void PictureFileDialog::addPreviewPane() {
   }
 }
 
+void PictureFileDialog::offerBilevelFor(const QString& filter) {
+  const FormatFilter* entry = formatFilterOf(filter);
+  bilevelBox_->setEnabled(!entry || entry->bilevel);
+}
+
+SaveOptions PictureFileDialog::saveOptions() const {
+  SaveOptions options;
+  options.bilevel = bilevelBox_ && bilevelBox_->isEnabled() && bilevelBox_->isChecked();
+  return options;
+}
+
+QLineEdit* PictureFileDialog::nameEdit() const {
+  return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
 void PictureFileDialog::showPreview(const QString& fileName) {
   previewImage_->clear();
   previewSize_->clear();
@@ -67,12 +149,36 @@ void PictureFileDialog::showPreview(const QString& fileName) {
   }
 }
 
+void PictureFileDialog::showEvent(QShowEvent* event) {
+  QFileDialog::showEvent(event);
+  // Typing replaces the offered name instead of being appended to it.
+  if (QLineEdit* name = nameEdit()) {
+    name->setFocus();
+    name->selectAll();
+  }
+}
+
+void PictureFileDialog::done(int result) {
+  // The completion list is a window of its own: it would stay on the screen.
+  if (QLineEdit* name = nameEdit(); name && name->completer()) name->completer()->popup()->hide();
+  QFileDialog::done(result);
+}
+
 std::optional<std::string> PictureFileDialog::choose() {
-  if (!lastName_.isEmpty()) selectFile(lastName_);
-  if (exec() != QDialog::Accepted) return std::nullopt;
+  if (!lastName_.isEmpty()) {
+    selectFile(lastName_);
+    showPreview(lastName_);
+  }
+  const bool wasBilevel = bilevelBox_ && bilevelBox_->isChecked();
+  if (exec() != QDialog::Accepted) {
+    if (bilevelBox_) bilevelBox_->setChecked(wasBilevel);
+    return std::nullopt;
+  }
   const QStringList files = selectedFiles();
   if (files.isEmpty()) return std::nullopt;
-  lastName_ = files.front();
+  lastName_ = acceptMode() == QFileDialog::AcceptSave
+                  ? withFilterExtension(files.front(), selectedNameFilter())
+                  : files.front();
   return lastName_.toStdString();
 }
 

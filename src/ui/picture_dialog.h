@@ -4,13 +4,31 @@
 #include <optional>
 #include <string>
 
+#include "platform/picture_formats.h"
+
+class QCheckBox;
 class QLabel;
+class QLineEdit;
 
 namespace gradbin::ui {
 
-// A file dialog for bitmaps with a preview pane: a thumbnail of the selected
+// The filters of the open dialog: every picture format first, then one
+// filter per format.
+QStringList openPictureFilters();
+// The filters of the save dialog, one per format, BMP first.
+QStringList savePictureFilters();
+
+// `fileName` with the first extension of `filter` added when its last
+// component has no '.' at all, so that the file opens again; BMP's when the
+// filter names none. A name with an extension keeps it, and the picture
+// writer accepts or refuses that extension.
+QString withFilterExtension(const QString& fileName, const QString& filter);
+
+// A file dialog for pictures with a preview pane: a thumbnail of the selected
 // picture and its size, or nothing for a file that does not load. It starts
-// from the name last chosen in it; Cancel leaves that name alone.
+// from the name last chosen in it, selected so that typing replaces it;
+// Cancel leaves that name alone. The save dialog adds the extension of the
+// chosen filter and offers a 1-bit choice.
 class PictureFileDialog : public QFileDialog {
   Q_OBJECT
 
@@ -19,19 +37,31 @@ class PictureFileDialog : public QFileDialog {
 
   // Runs the dialog; the chosen name, or nothing on Cancel.
   std::optional<std::string> choose();
+  // How the save dialog's choices say to write the file.
+  SaveOptions saveOptions() const;
 
   const QString& lastChosenName() const noexcept { return lastName_; }
   // Shows `fileName` in the preview pane (empty for a file that does not load).
   void showPreview(const QString& fileName);
   const QLabel* previewImage() const noexcept { return previewImage_; }
   const QLabel* previewSize() const noexcept { return previewSize_; }
+  // The 1-bit choice of the save dialog; null in the open dialog.
+  QCheckBox* bilevelBox() const noexcept { return bilevelBox_; }
+  // The box where the file's name is typed.
+  QLineEdit* nameEdit() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
  private:
   void addPreviewPane();
+  void offerBilevelFor(const QString& filter);
 
   QString lastName_;
   QLabel* previewImage_ = nullptr;
   QLabel* previewSize_ = nullptr;
+  QCheckBox* bilevelBox_ = nullptr;
 };
 
 }  // namespace gradbin::ui

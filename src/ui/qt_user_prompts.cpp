@@ -1,6 +1,7 @@
 #include "ui/qt_user_prompts.h"
 
 #include <QMessageBox>
+#include <utility>
 
 namespace gradbin::ui {
 
@@ -14,7 +15,11 @@ QtUserPrompts::QtUserPrompts(QWidget* window)
 
 std::optional<std::string> QtUserPrompts::chooseOpenFile() { return OpenPictureDialog1->choose(); }
 
-std::optional<std::string> QtUserPrompts::chooseSaveFile() { return SavePictureDialog1->choose(); }
+std::optional<SaveChoice> QtUserPrompts::chooseSaveFile() {
+  std::optional<std::string> fileName = SavePictureDialog1->choose();
+  if (!fileName) return std::nullopt;
+  return SaveChoice(std::move(*fileName), SavePictureDialog1->saveOptions());
+}
 
 bool QtUserPrompts::confirmReplace(const std::string& fileName) {
   const QString question =

@@ -12,7 +12,7 @@ class QtUserPrompts : public UserPrompts {
   explicit QtUserPrompts(QWidget* window);
 
   std::optional<std::string> chooseOpenFile() override;
-  std::optional<std::string> chooseSaveFile() override;
+  std::optional<SaveChoice> chooseSaveFile() override;
   bool confirmReplace(const std::string& fileName) override;
   void showError(const std::string& text) override;
 

@@ -2,8 +2,21 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/picture_formats.h"
 
 namespace gradbin::ui {
+
+// What Save as chose: the file's name, with its extension, and how to write it.
+struct SaveChoice {
+  // A bare name is a choice with the default options.
+  SaveChoice(std::string name, SaveOptions saveOptions = {})
+      : fileName(std::move(name)), options(saveOptions) {}
+
+  std::string fileName;
+  SaveOptions options;
+};
 
 // What the window asks of the user: file names, a yes/no question, and the
 // error box. Tests put a scripted stand-in in its place.
@@ -13,7 +26,7 @@ class UserPrompts {
 
   // The chosen name, or nothing when the user cancels.
   virtual std::optional<std::string> chooseOpenFile() = 0;
-  virtual std::optional<std::string> chooseSaveFile() = 0;
+  virtual std::optional<SaveChoice> chooseSaveFile() = 0;
   // Whether an existing file may be replaced.
   virtual bool confirmReplace(const std::string& fileName) = 0;
   // Shows a message that is ready for display.

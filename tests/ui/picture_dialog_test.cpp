@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <filesystem>
 #include <fstream>
 
+#include "platform/error.h"
+#include "platform/picture_file.h"
 #include "ui/qt_user_prompts.h"
 #include "ui_test_support.h"
 
@@ -21,16 +28,164 @@ class PictureDialog : public ::testing::Test {
   test::TempDir dir;
 };
 
-TEST_F(PictureDialog, BothDialogsOfferBitmapsOnly) {
+TEST_F(PictureDialog, OpenOffersEveryPictureThenEachFormat) {
+  const QStringList formats{"Bitmaps (*.bmp)", "PNG (*.png)", "JPEG (*.jpg *.jpeg)", "TIFF (*.tif *.tiff)",
+                            "WebP (*.webp)"};
+  EXPECT_EQ(prompts.openDialog()->nameFilters(),
+            QStringList{"Усі зображення (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.webp)"} + formats);
+  // Save as writes one format: every filter names one, BMP first.
+  EXPECT_EQ(prompts.saveDialog()->nameFilters(), formats);
   for (PictureFileDialog* dialog : {prompts.openDialog(), prompts.saveDialog()}) {
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    // The save dialog adds the filter's extension itself, by its own rule.
     EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
   }
   EXPECT_EQ(prompts.openDialog()->acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(prompts.saveDialog()->acceptMode(), QFileDialog::AcceptSave);
   // The window asks its own question before replacing a file.
   EXPECT_TRUE(prompts.saveDialog()->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST(SaveExtension, ANameWithoutOneTakesTheFiltersFirst) {
+  const struct {
+    const char* name;
+    const char* filter;
+    const char* expected;
+  } cases[] = {
+      {"/d/page", "Bitmaps (*.bmp)", "/d/page.bmp"},
+      {"/d/page", "PNG (*.png)", "/d/page.png"},
+      {"/d/page", "JPEG (*.jpg *.jpeg)", "/d/page.jpg"},
+      {"/d/page", "TIFF (*.tif *.tiff)", "/d/page.tif"},
+      {"/d/page", "WebP (*.webp)", "/d/page.webp"},
+      {"/d/page", "", "/d/page.bmp"},
+      // A dot in a folder's name is no extension of the file.
+      {"/d.old/page", "PNG (*.png)", "/d.old/page.png"},
+      // A name with an extension keeps it; the writer judges it.
+      {"/d/page.JPEG", "PNG (*.png)", "/d/page.JPEG"},
+      {"/d/page.txt", "Bitmaps (*.bmp)", "/d/page.txt"},
+      {"/d/page.", "Bitmaps (*.bmp)", "/d/page."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(withFilterExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)), c.expected)
+        << c.name << " " << c.filter;
+  }
+}
+
+TEST_F(PictureDialog, SaveAddsTheChosenFiltersExtension) {
+  PictureFileDialog* dialog = prompts.saveDialog();
+  dialog->setDirectory(QString::fromStdString(dir.path("")));
+  const auto saveAs = [&](const char* filter, const QString& typed) {
+    test::whileModal([&] {
+      if (filter) dialog->selectNameFilter(QString::fromUtf8(filter));
+      dialog->nameEdit()->setText(typed);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    const auto choice = prompts.chooseSaveFile();
+    return choice ? choice->fileName : std::string("(cancelled)");
+  };
+  EXPECT_EQ(saveAs(nullptr, "first"), dir.path("first.bmp"));
+  EXPECT_EQ(saveAs("TIFF (*.tif *.tiff)", "scan"), dir.path("scan.tif"));
+  EXPECT_EQ(saveAs("PNG (*.png)", "typed.bmp"), dir.path("typed.bmp"));
+  EXPECT_EQ(dialog->lastChosenName(), QString::fromStdString(dir.path("typed.bmp")));
+}
+
+TEST_F(PictureDialog, SaveOffersOneBitForFormatsThatHaveIt) {
+  EXPECT_EQ(prompts.openDialog()->bilevelBox(), nullptr);
+  PictureFileDialog* dialog = prompts.saveDialog();
+  QCheckBox* box = dialog->bilevelBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), "1 біт (чорно-біле)");
+  EXPECT_FALSE(box->isChecked());
+  dialog->setDirectory(QString::fromStdString(dir.path("")));
+
+  const struct {
+    const char* filter;
+    bool offered;
+  } filters[] = {{"JPEG (*.jpg *.jpeg)", false},
+                 {"WebP (*.webp)", false},
+                 {"PNG (*.png)", true},
+                 {"TIFF (*.tif *.tiff)", true},
+                 {"Bitmaps (*.bmp)", true}};
+  for (const auto& f : filters) {
+    SCOPED_TRACE(f.filter);
+    std::optional<SaveChoice> choice;
+    test::whileModal([&] {
+      dialog->selectNameFilter(QString::fromUtf8(f.filter));
+      EXPECT_EQ(box->isEnabled(), f.offered);
+      box->setChecked(true);
+      dialog->nameEdit()->setText("page");
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    choice = prompts.chooseSaveFile();
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->options.bilevel, f.offered);
+  }
+
+  // Cancel leaves the choice as it was.
+  test::whileModal([&] {
+    box->setChecked(false);
+    dialog->reject();
+  });
+  EXPECT_EQ(prompts.chooseSaveFile(), std::nullopt);
+  EXPECT_TRUE(box->isChecked());
+}
+
+TEST_F(PictureDialog, TypingReplacesTheOfferedName) {
+  const auto first = test::writePicture(dir.path("first.bmp"), 4, 4, test::patternColor);
+  for (PictureFileDialog* dialog : {prompts.openDialog(), prompts.saveDialog()}) {
+    SCOPED_TRACE(dialog->objectName().toStdString());
+    dialog->setDirectory(QString::fromStdString(dir.path("")));
+    test::whileModal([&] {
+      dialog->nameEdit()->setText(QString::fromStdString(first));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(dialog->choose());
+
+    QString offered, selected;
+    bool focused = false;
+    test::whileModal([&] {
+      offered = dialog->nameEdit()->text();
+      selected = dialog->nameEdit()->selectedText();
+      focused = dialog->focusWidget() == dialog->nameEdit();
+      dialog->reject();
+    });
+    dialog->choose();
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_EQ(selected, offered);
+    EXPECT_TRUE(focused);
+  }
+}
+
+TEST_F(PictureDialog, CompletionListClosesWithTheDialog) {
+  test::writePicture(dir.path("alpha.bmp"), 4, 4, test::patternColor);
+  test::writePicture(dir.path("almond.bmp"), 4, 4, test::patternColor);
+  PictureFileDialog* dialog = prompts.openDialog();
+  dialog->setDirectory(QString::fromStdString(dir.path("")));
+  for (const bool accept : {true, false}) {
+    QWidget* popup = nullptr;
+    test::whileModal([&] {
+      QLineEdit* name = dialog->nameEdit();
+      ASSERT_NE(name->completer(), nullptr);
+      // The folder's names arrive from another thread.
+      name->completer()->setCompletionPrefix("al");
+      ASSERT_TRUE(test::waitUntil([&] {
+        name->completer()->setCompletionPrefix("al");
+        return name->completer()->completionCount() == 2;
+      }));
+      name->completer()->complete();
+      popup = name->completer()->popup();
+      EXPECT_TRUE(popup->isVisible());
+      name->setText(QString::fromStdString(dir.path("alpha.bmp")));
+      if (accept) {
+        static_cast<QDialog*>(dialog)->accept();
+      } else {
+        dialog->reject();
+      }
+    });
+    dialog->choose();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible()) << accept;
+  }
 }
 
 TEST_F(PictureDialog, StartsFromTheLastChosenNameAndCancelKeepsIt) {
@@ -50,6 +205,8 @@ TEST_F(PictureDialog, StartsFromTheLastChosenNameAndCancelKeepsIt) {
   });
   EXPECT_EQ(prompts.chooseOpenFile(), std::nullopt);
   EXPECT_EQ(offered, QStringList{QString::fromStdString(first)});
+  // The pane shows the offered picture before anything else is chosen.
+  EXPECT_EQ(dialog->previewSize()->text(), "4 × 4");
   EXPECT_EQ(dialog->lastChosenName(), QString::fromStdString(first));
   // The save dialog keeps a name of its own.
   EXPECT_TRUE(prompts.saveDialog()->lastChosenName().isEmpty());
@@ -85,6 +242,79 @@ TEST_F(PictureDialog, ReplaceQuestionIsYesOrNo) {
     });
     EXPECT_EQ(prompts.confirmReplace("/tmp/x.bmp"), yes);
   }
+}
+
+// Save as with the choices of its dialog, through the window.
+class SaveAsChoice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prompts.openAnswers.push_back(test::writePicture(dir.path("in.bmp"), 9, 7, test::patternColor));
+    form1.Open2Click();
+    ASSERT_TRUE(form1.Picture.isOpen());
+  }
+
+  void saveAs(const std::string& fileName, bool bilevel) {
+    SaveOptions options;
+    options.bilevel = bilevel;
+    prompts.saveAnswers.push_back(SaveChoice(fileName, options));
+    test::menuAction(form1, "Зберегти як")->trigger();
+  }
+
+  test::Windows windows;
+  TForm1& form1 = windows.form1;
+  test::FakePrompts& prompts = *windows.prompts;
+  test::TempDir dir;
+};
+
+// The picture writer's 1-bit files and its refusals come with the new
+// formats; until the writer has them, the window's part waits for them.
+bool writerHasBilevel() {
+  const Bitmap two = test::makePicture(2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
+  SaveOptions options;
+  options.bilevel = true;
+  const std::vector<std::uint8_t> bytes = encodePicture(two, PictureFormat::Bmp, options);
+  constexpr std::size_t kBitCountOffset = 28;
+  return bytes.size() > kBitCountOffset && bytes[kBitCountOffset] == 1;
+}
+
+bool writerRefusesUnknownExtensions(const test::TempDir& dir) {
+  try {
+    savePicture(test::makePicture(1, 1, test::patternColor), dir.path("probe.txt"));
+  } catch (const Error& error) {
+    return error.kind() == ErrorKind::UnknownExtension;
+  }
+  return false;
+}
+
+TEST_F(SaveAsChoice, OneBitSaveOfABinarizedPictureWritesA1BitBitmap) {
+  if (!writerHasBilevel()) GTEST_SKIP() << "the picture writer has no 1-bit files yet";
+  form1.Edit3->setText("128");
+  form1.Binaryse1Click();
+  const auto saved = dir.path("page.bmp");
+  saveAs(saved, true);
+  EXPECT_TRUE(prompts.errors.empty());
+  const Bitmap written = loadPicture(saved);
+  EXPECT_EQ(written.format(), PixelFormat::Indexed1);
+  for (int y = 0; y < written.height(); ++y) {
+    for (int x = 0; x < written.width(); ++x)
+      ASSERT_EQ(written.pixel(x, y), form1.Picture.DisplayImage.pixel(x, y)) << x << "," << y;
+  }
+}
+
+TEST_F(SaveAsChoice, OneBitSaveOfAColourPictureWritesNothing) {
+  if (!writerHasBilevel()) GTEST_SKIP() << "the picture writer has no 1-bit files yet";
+  const auto target = dir.path("colour.bmp");
+  saveAs(target, true);
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{displayText(messageFor(ErrorKind::NotBilevel, ""))});
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(SaveAsChoice, UnknownTypedExtensionIsRefusedBeforeWriting) {
+  if (!writerRefusesUnknownExtensions(dir)) GTEST_SKIP() << "the picture writer still takes any extension";
+  const auto target = dir.path("page.txt");
+  saveAs(target, false);
+  EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unknown picture file extension (.txt)"});
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace

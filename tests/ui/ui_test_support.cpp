@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -91,5 +92,16 @@ QAction* menuAction(QMainWindow& window, const QString& caption) {
 }
 
 void whileModal(std::function<void()> act) { QTimer::singleShot(0, std::move(act)); }
+
+bool waitUntil(const std::function<bool()>& done) {
+  constexpr qint64 kPatienceMs = 5000;
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > kPatienceMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
 
 }  // namespace gradbin::ui::test

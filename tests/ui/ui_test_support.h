@@ -27,13 +27,13 @@ QApplication& testApp();
 class FakePrompts : public UserPrompts {
  public:
   std::deque<std::optional<std::string>> openAnswers;
-  std::deque<std::optional<std::string>> saveAnswers;
+  std::deque<std::optional<SaveChoice>> saveAnswers;
   bool replaceAnswer = false;
   std::vector<std::string> replaceQuestions;
   std::vector<std::string> errors;
 
   std::optional<std::string> chooseOpenFile() override { return next(openAnswers); }
-  std::optional<std::string> chooseSaveFile() override { return next(saveAnswers); }
+  std::optional<SaveChoice> chooseSaveFile() override { return next(saveAnswers); }
   bool confirmReplace(const std::string& fileName) override {
     replaceQuestions.push_back(fileName);
     return replaceAnswer;
@@ -41,7 +41,8 @@ class FakePrompts : public UserPrompts {
   void showError(const std::string& text) override { errors.push_back(text); }
 
  private:
-  static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {
+  template <typename Answer>
+  static std::optional<Answer> next(std::deque<std::optional<Answer>>& answers) {
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();
     answers.pop_front();
@@ -88,5 +89,8 @@ QAction* menuAction(QMainWindow& window, const QString& caption);
 
 // Runs `act` as soon as the modal dialog's own event loop is running.
 void whileModal(std::function<void()> act);
+
+// Runs the event loop until `done` holds; false after a few seconds without.
+bool waitUntil(const std::function<bool()>& done);
 
 }  // namespace gradbin::ui::test
