@@ -1,0 +1,200 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "image/row_blocks.h"
+#include "ops/canny_edges.h"
+#include "ops/threshold_methods.h"
+#include "ops/window_sums.h"
+
+namespace gradbin {
+
+// B. Su, S. Lu, C. L. Tan, 2013, "Robust document image binarization technique
+// for degraded document images" (IEEE Transactions on Image Processing 22(4)):
+//  1. adaptive contrast a C + (1 - a)(max - min) over each 3 x 3 neighbourhood,
+//     C = (max - min) / (max + min + e) the local contrast and a = (sd / 128)^g
+//     from the picture's standard deviation sd, g = 1;
+//  2. Otsu's threshold on the contrast marks the high-contrast pixels, and
+//     those on Canny's edges are the stroke edge pixels;
+//  3. the stroke width EW is the most frequent distance along a row from an
+//     edge entering a dark stroke to the next edge;
+//  4. ink where a window of side W = 2 EW + 1 holds at least W edge pixels
+//     and the level is at most their mean plus half their deviation;
+//  5. clean-up: single ink specks go, the two pixels on either side of an
+//     edge pixel, across the edge, end in different classes, and single-pixel
+//     notches and bumps along the strokes are filled and cut.
+// Levels are on 0..1 for the contrast. 3 x 3 neighbourhoods repeat border
+// pixels; windows mirror the picture.
+
+namespace {
+
+constexpr double kContrastEpsilon = 1e-6;
+constexpr double kContrastGamma = 1;
+constexpr double kDeviationScale = 128;
+constexpr int kLongestStroke = 100;
+
+std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
+
+// The contrast map of step 1, quantised to 256 levels for Otsu.
+std::vector<std::uint8_t> adaptiveContrast(const std::uint8_t* grey, int width, int height) {
+  const GreyCounts counts = countGreyLevels(grey, width, height);
+  double total = 0, sum = 0, squares = 0;
+  for (int level = 0; level < 256; ++level) {
+    total += double(counts[level]);
+    sum += double(counts[level]) * level;
+    squares += double(counts[level]) * level * level;
+  }
+  const double mean = sum / total;
+  const double deviation = std::sqrt(std::max(0.0, squares / total - mean * mean));
+  const double weight = std::min(1.0, std::pow(deviation / kDeviationScale, kContrastGamma));
+
+  std::vector<std::uint8_t> contrast(std::size_t(width) * height);
+  forEachRow(0, height, [&](int y) {
+    const std::uint8_t* rows[3];
+    for (int i = 0; i < 3; ++i) rows[i] = grey + std::size_t(std::clamp(y - 1 + i, 0, height - 1)) * width;
+    for (int x = 0; x < width; ++x) {
+      int lowest = 255, highest = 0;
+      for (int i = 0; i < 3; ++i) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int v = rows[i][std::clamp(x + dx, 0, width - 1)];
+          lowest = std::min(lowest, v);
+          highest = std::max(highest, v);
+        }
+      }
+      const double spread = (highest - lowest) / 255.0;
+      const double local = spread / ((highest + lowest) / 255.0 + kContrastEpsilon);
+      const double value = weight * local + (1 - weight) * spread;
+      contrast[at(x, y, width)] = std::uint8_t(std::min(255.0, value * 255.0));
+    }
+  });
+  return contrast;
+}
+
+// Step 3: the most frequent width of a stroke, from each edge pixel where
+// the levels fall to the next edge pixel along the row.
+int strokeWidth(const std::uint8_t* grey, const std::uint8_t* isEdge, int width, int height) {
+  std::vector<std::int64_t> widths(kLongestStroke + 1, 0);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* level = grey + std::size_t(y) * width;
+    const std::uint8_t* edge = isEdge + std::size_t(y) * width;
+    for (int x = 0; x + 1 < width; ++x) {
+      if (!edge[x] || edge[x + 1] || level[x] <= level[x + 1]) continue;
+      int next = x + 1;
+      while (next < width && !edge[next] && next - x <= kLongestStroke) ++next;
+      if (next < width && edge[next] && next - x <= kLongestStroke) ++widths[next - x];
+    }
+  }
+  int best = 0;
+  for (int w = 2; w <= kLongestStroke; ++w) {
+    if (widths[w] > widths[best]) best = w;
+  }
+  return best > 0 ? best : 2;
+}
+
+// Step 5's last part: a pixel whose four neighbours all belong to the other
+// class joins them.
+void removeSinglePixelArtefacts(std::vector<std::uint8_t>& result, int width, int height) {
+  const std::vector<std::uint8_t> before = result;
+  forEachRow(0, height, [&](int y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t v = before[at(x, y, width)];
+      const std::uint8_t l = before[at(std::max(x - 1, 0), y, width)];
+      const std::uint8_t r = before[at(std::min(x + 1, width - 1), y, width)];
+      const std::uint8_t u = before[at(x, std::max(y - 1, 0), width)];
+      const std::uint8_t d = before[at(x, std::min(y + 1, height - 1), width)];
+      if (l != v && r != v && u != v && d != v) result[at(x, y, width)] = l;
+    }
+  });
+}
+
+// Step 5's first part: ink pixels with no ink among their eight neighbours.
+void removeSpecks(std::vector<std::uint8_t>& result, int width, int height) {
+  const std::vector<std::uint8_t> before = result;
+  forEachRow(0, height, [&](int y) {
+    for (int x = 0; x < width; ++x) {
+      if (before[at(x, y, width)] != 0) continue;
+      bool alone = true;
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1) && alone; ++ny) {
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+          if ((nx != x || ny != y) && before[at(nx, ny, width)] == 0) alone = false;
+        }
+      }
+      if (alone) result[at(x, y, width)] = 255;
+    }
+  });
+}
+
+// Step 5's second part, in row order: when both pixels across an edge pixel
+// fell in the same class, the brighter of two ink pixels becomes background,
+// or the darker of two background pixels becomes ink.
+void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& canny, const std::uint8_t* isEdge,
+                         std::vector<std::uint8_t>& result, int width, int height) {
+  for (int y = 1; y + 1 < height; ++y) {
+    for (int x = 1; x + 1 < width; ++x) {
+      const std::size_t i = at(x, y, width);
+      if (!isEdge[i]) continue;
+      int dx = 1, dy = 0;
+      switch (canny.across[i]) {
+        case EdgeDirection::Horizontal:
+          dx = 1, dy = 0;
+          break;
+        case EdgeDirection::Vertical:
+          dx = 0, dy = 1;
+          break;
+        case EdgeDirection::Diagonal:
+          dx = 1, dy = 1;
+          break;
+        case EdgeDirection::AntiDiagonal:
+          dx = 1, dy = -1;
+          break;
+      }
+      const std::size_t a = at(x - dx, y - dy, width), b = at(x + dx, y + dy, width);
+      if (result[a] != result[b]) continue;
+      const bool aBrighter = grey[a] > grey[b];
+      if (result[a] == 0) {
+        result[aBrighter ? a : b] = 255;
+      } else {
+        result[aBrighter ? b : a] = 0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint8_t* result) {
+  const std::size_t count = std::size_t(width) * height;
+  std::vector<std::uint8_t> isEdge = adaptiveContrast(grey, width, height);
+  const int contrastThreshold = otsuThreshold(countGreyLevels(isEdge.data(), width, height));
+  const CannyEdges canny = cannyEdges(grey, width, height);
+  forEachRow(0, height, [&](int y) {
+    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
+      isEdge[i] = isEdge[i] > contrastThreshold && canny.isEdge[i] ? 1 : 0;
+    }
+  });
+
+  const int window = 2 * strokeWidth(grey, isEdge.data(), width, height) + 1;
+  const std::uint32_t fewestEdges = std::uint32_t(window);
+  std::vector<std::uint8_t> labels(count);
+  forEachWindowRow(grey, isEdge.data(), width, height, window, [&](const WindowRow& row) {
+    const std::uint8_t* level = grey + std::size_t(row.y) * width;
+    std::uint8_t* out = labels.data() + std::size_t(row.y) * width;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t edges = row.counts[x];
+      bool ink = false;
+      if (edges >= fewestEdges) {
+        const double mean = double(row.sums[x]) / edges;
+        const double deviation = std::sqrt(std::max(0.0, double(row.squares[x]) / edges - mean * mean));
+        ink = level[x] <= mean + deviation / 2;
+      }
+      out[x] = ink ? 0 : 255;
+    }
+  });
+
+  removeSpecks(labels, width, height);
+  separateAcrossEdges(grey, canny, isEdge.data(), labels, width, height);
+  removeSinglePixelArtefacts(labels, width, height);
+  std::copy(labels.begin(), labels.end(), result);
+}
+
+}  // namespace gradbin

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace gradbin {
+
+// Edge directions across the edge, as the step to the neighbour on either side.
+enum class EdgeDirection : std::uint8_t { Horizontal, Diagonal, Vertical, AntiDiagonal };
+
+struct CannyEdges {
+  std::vector<std::uint8_t> isEdge;  // 1 on an edge, 0 elsewhere
+  std::vector<EdgeDirection> across;
+};
+
+// J. Canny, 1986, "A computational approach to edge detection": Gaussian
+// smoothing with sigma sqrt(2), Sobel gradients, thinning to the local maxima
+// along the gradient, and hysteresis between a high threshold that 70 % of
+// the gradient magnitudes stay below and a low one at 0.4 of it (the usual
+// automatic choice). Border pixels repeat beyond the picture.
+CannyEdges cannyEdges(const std::uint8_t* grey, int width, int height);
+
+}  // namespace gradbin
