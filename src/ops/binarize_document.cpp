@@ -4,27 +4,37 @@
 
 #include "image/row_blocks.h"
 #include "ops/canny_edges.h"
+#include "ops/grey_closing.h"
 #include "ops/threshold_methods.h"
 #include "ops/window_sums.h"
 
 namespace gradbin {
 
-// B. Su, S. Lu, C. L. Tan, 2013, "Robust document image binarization technique
-// for degraded document images" (IEEE Transactions on Image Processing 22(4)):
+// The recommended method for pages: the stroke-edge threshold of B. Su, S. Lu,
+// C. L. Tan, 2013, "Robust document image binarization technique for
+// degraded document images" (IEEE Transactions on Image Processing 22(4)),
+// run on the page divided by its estimated background as in S. Lu, B. Su,
+// C. L. Tan, 2010, "Document image binarization using background estimation
+// and stroke edges" (IJDAR 13(4)), whose method won DIBCO 2009:
 //  1. adaptive contrast a C + (1 - a)(max - min) over each 3 x 3 neighbourhood,
-//     C = (max - min) / (max + min + e) the local contrast and a = (sd / 128)^g
-//     from the picture's standard deviation sd, g = 1;
+//     C = (max - min) / (max + min + e) the local contrast, a = (sd / 128)^g
+//     from the picture's standard deviation sd, g = 1, levels on 0..1;
 //  2. Otsu's threshold on the contrast marks the high-contrast pixels, and
 //     those on Canny's edges are the stroke edge pixels;
 //  3. the stroke width EW is the most frequent distance along a row from an
-//     edge entering a dark stroke to the next edge;
-//  4. ink where a window of side W = 2 EW + 1 holds at least W edge pixels
-//     and the level is at most their mean plus half their deviation;
-//  5. clean-up: single ink specks go, the two pixels on either side of an
-//     edge pixel, across the edge, end in different classes, and single-pixel
-//     notches and bumps along the strokes are filled and cut.
-// Levels are on 0..1 for the contrast. 3 x 3 neighbourhoods repeat border
-// pixels; windows mirror the picture.
+//     edge where the levels fall to the next edge; the window side is
+//     W = 2 EW + 1;
+//  4. background: a grey closing over the window (strokes are narrower than
+//     it) smoothed by the window's mean; each level becomes its share of the
+//     background, which flattens shading, stains and uneven light. Steps 1
+//     and 2 run again on that page;
+//  5. ink where the window holds at least W edge pixels and the level is at
+//     most their mean plus half their deviation;
+//  6. clean-up: lone ink pixels go; the two pixels on either side of an edge
+//     pixel, across the edge, end in different classes; single-pixel notches
+//     and bumps along the strokes are filled and cut.
+// The method has no parameters. 3 x 3 neighbourhoods repeat border pixels,
+// windows mirror the picture, the closing cuts its window at the borders.
 
 namespace {
 
@@ -68,6 +78,24 @@ std::vector<std::uint8_t> adaptiveContrast(const std::uint8_t* grey, int width, 
     }
   });
   return contrast;
+}
+
+struct StrokeEdges {
+  std::vector<std::uint8_t> isEdge;  // 1 on a stroke edge pixel
+  std::vector<EdgeDirection> across;
+};
+
+// Step 2: Canny's edges where the adaptive contrast is high.
+StrokeEdges strokeEdges(const std::uint8_t* levels, int width, int height) {
+  std::vector<std::uint8_t> contrast = adaptiveContrast(levels, width, height);
+  const int contrastThreshold = otsuThreshold(countGreyLevels(contrast.data(), width, height));
+  CannyEdges canny = cannyEdges(levels, width, height);
+  forEachRow(0, height, [&](int y) {
+    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
+      canny.isEdge[i] = contrast[i] > contrastThreshold && canny.isEdge[i] ? 1 : 0;
+    }
+  });
+  return {std::move(canny.isEdge), std::move(canny.across)};
 }
 
 // Step 3: the most frequent width of a stroke, from each edge pixel where
@@ -127,14 +155,14 @@ void removeSpecks(std::vector<std::uint8_t>& result, int width, int height) {
 // Step 5's second part, in row order: when both pixels across an edge pixel
 // fell in the same class, the brighter of two ink pixels becomes background,
 // or the darker of two background pixels becomes ink.
-void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& canny, const std::uint8_t* isEdge,
+void separateAcrossEdges(const std::uint8_t* grey, const StrokeEdges& edges,
                          std::vector<std::uint8_t>& result, int width, int height) {
   for (int y = 1; y + 1 < height; ++y) {
     for (int x = 1; x + 1 < width; ++x) {
       const std::size_t i = at(x, y, width);
-      if (!isEdge[i]) continue;
+      if (!edges.isEdge[i]) continue;
       int dx = 1, dy = 0;
-      switch (canny.across[i]) {
+      switch (edges.across[i]) {
         case EdgeDirection::Horizontal:
           dx = 1, dy = 0;
           break;
@@ -160,31 +188,45 @@ void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& canny, cons
   }
 }
 
+// The page divided by its background: a grey closing over the window wipes
+// out the strokes, a mean over the window smooths what is left, and each
+// level becomes its share of that background on 0..255.
+std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int width, int height,
+                                                 int window) {
+  const std::vector<std::uint8_t> closed = greyClosing(grey, width, height, window);
+  std::vector<std::uint8_t> normalised(std::size_t(width) * height);
+  const double area = double(window) * window;
+  forEachWindowRow(closed.data(), nullptr, width, height, window, [&](const WindowRow& row) {
+    const std::uint8_t* level = grey + std::size_t(row.y) * width;
+    std::uint8_t* out = normalised.data() + std::size_t(row.y) * width;
+    for (int x = 0; x < width; ++x) {
+      const double background = std::max(1.0, double(row.sums[x]) / area);
+      out[x] = std::uint8_t(std::min(255.0, std::round(255.0 * level[x] / background)));
+    }
+  });
+  return normalised;
+}
+
 }  // namespace
 
 void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint8_t* result) {
   const std::size_t count = std::size_t(width) * height;
-  std::vector<std::uint8_t> isEdge = adaptiveContrast(grey, width, height);
-  const int contrastThreshold = otsuThreshold(countGreyLevels(isEdge.data(), width, height));
-  const CannyEdges canny = cannyEdges(grey, width, height);
-  forEachRow(0, height, [&](int y) {
-    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
-      isEdge[i] = isEdge[i] > contrastThreshold && canny.isEdge[i] ? 1 : 0;
-    }
-  });
+  StrokeEdges edges = strokeEdges(grey, width, height);
+  const int window = 2 * strokeWidth(grey, edges.isEdge.data(), width, height) + 1;
+  const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
+  edges = strokeEdges(page.data(), width, height);
 
-  const int window = 2 * strokeWidth(grey, isEdge.data(), width, height) + 1;
   const std::uint32_t fewestEdges = std::uint32_t(window);
   std::vector<std::uint8_t> labels(count);
-  forEachWindowRow(grey, isEdge.data(), width, height, window, [&](const WindowRow& row) {
-    const std::uint8_t* level = grey + std::size_t(row.y) * width;
+  forEachWindowRow(page.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
+    const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
     std::uint8_t* out = labels.data() + std::size_t(row.y) * width;
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t edges = row.counts[x];
+      const std::uint32_t found = row.counts[x];
       bool ink = false;
-      if (edges >= fewestEdges) {
-        const double mean = double(row.sums[x]) / edges;
-        const double deviation = std::sqrt(std::max(0.0, double(row.squares[x]) / edges - mean * mean));
+      if (found >= fewestEdges) {
+        const double mean = double(row.sums[x]) / found;
+        const double deviation = std::sqrt(std::max(0.0, double(row.squares[x]) / found - mean * mean));
         ink = level[x] <= mean + deviation / 2;
       }
       out[x] = ink ? 0 : 255;
@@ -192,7 +234,7 @@ void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint
   });
 
   removeSpecks(labels, width, height);
-  separateAcrossEdges(grey, canny, isEdge.data(), labels, width, height);
+  separateAcrossEdges(page.data(), edges, labels, width, height);
   removeSinglePixelArtefacts(labels, width, height);
   std::copy(labels.begin(), labels.end(), result);
 }
