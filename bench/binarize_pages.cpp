@@ -4,13 +4,15 @@
 //   binarize_pages OUTDIR PAGE... [--also SPEC]...
 //     writes OUTDIR/STEM.grey.pgm and OUTDIR/STEM.SPEC.pgm for every method at
 //     its defaults and every extra SPEC; prints "PAGE<tab>SPEC<tab>FILE" lines.
-//   binarize_pages --time PAGE WIDTH HEIGHT [--also SPEC]...
+//   binarize_pages --time PAGE WIDTH HEIGHT [--also SPEC]... [--only SPEC]
 //     tiles the page's grey levels (mirrored) to WIDTH x HEIGHT and prints
-//     "SPEC<tab>MILLISECONDS", the best of three runs in process.
+//     "SPEC<tab>MILLISECONDS<tab>PROCESSOR_MILLISECONDS", the best of three
+//     runs in process (wall clock; processor time of all threads together).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -102,14 +104,18 @@ int runTimes(const std::string& page, int width, int height, const std::vector<s
   }
   for (const auto& spec : specs) {
     const BinarizeSettings settings = gradbin::parseBinarizeSettings(spec);
-    double best = 1e30;
+    std::vector<std::uint8_t> result(grey.levels.size());
+    double best = 1e30, bestProcessor = 1e30;
     for (int run = 0; run < 3; ++run) {
       const auto start = std::chrono::steady_clock::now();
-      const Plane result = binarized(grey, settings);
+      const std::clock_t processorStart = std::clock();
+      gradbin::binarizeLevels(grey.levels.data(), width, height, settings, result.data());
       const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
       best = std::min(best, took.count());
+      bestProcessor =
+          std::min(bestProcessor, 1000.0 * double(std::clock() - processorStart) / CLOCKS_PER_SEC);
     }
-    std::cout << spec << '\t' << best << '\n';
+    std::cout << spec << '\t' << best << '\t' << bestProcessor << '\n';
   }
   return 0;
 }
@@ -118,10 +124,13 @@ int runTimes(const std::string& page, int width, int height, const std::vector<s
 
 int main(int argc, char** argv) {
   std::vector<std::string> positional, also;
+  std::string only;
   bool timing = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--also" && i + 1 < argc) {
+    if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else if (arg == "--also" && i + 1 < argc) {
       also.push_back(argv[++i]);
     } else if (arg == "--time") {
       timing = true;
@@ -132,7 +141,7 @@ int main(int argc, char** argv) {
   try {
     if (timing && positional.size() == 3)
       return runTimes(positional[0], std::atoi(positional[1].c_str()), std::atoi(positional[2].c_str()),
-                      allSpecs(also));
+                      only.empty() ? allSpecs(also) : std::vector<std::string>{only});
     if (!timing && positional.size() >= 2)
       return runPages(positional[0], {positional.begin() + 1, positional.end()}, allSpecs(also));
   } catch (const std::exception& error) {

@@ -200,7 +200,7 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
     const std::uint8_t* level = grey + std::size_t(row.y) * width;
     std::uint8_t* out = normalised.data() + std::size_t(row.y) * width;
     for (int x = 0; x < width; ++x) {
-      const double background = std::max(1.0, double(row.sums[x]) / area);
+      const double background = std::max(1.0, row.sums[x] / area);
       out[x] = std::uint8_t(std::min(255.0, std::round(255.0 * level[x] / background)));
     }
   });
@@ -216,19 +216,19 @@ void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint
   const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
   edges = strokeEdges(page.data(), width, height);
 
-  const std::uint32_t fewestEdges = std::uint32_t(window);
+  const double fewestEdges = window;
   std::vector<std::uint8_t> labels(count);
   forEachWindowRow(page.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
     std::uint8_t* out = labels.data() + std::size_t(row.y) * width;
+#pragma omp simd
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t found = row.counts[x];
-      bool ink = false;
-      if (found >= fewestEdges) {
-        const double mean = double(row.sums[x]) / found;
-        const double deviation = std::sqrt(std::max(0.0, double(row.squares[x]) / found - mean * mean));
-        ink = level[x] <= mean + deviation / 2;
-      }
+      // At most the edges' mean plus half their deviation, on squares.
+      const double found = std::max(1.0, row.counts[x]);
+      const double mean = row.sums[x] / found;
+      const double variance = std::max(0.0, row.squares[x] / found - mean * mean);
+      const double above = level[x] - mean;
+      const bool ink = (row.counts[x] >= fewestEdges) & ((above <= 0) | (4 * above * above <= variance));
       out[x] = ink ? 0 : 255;
     }
   });

@@ -17,7 +17,8 @@ void binarizeBradley(const std::uint8_t* grey, int width, int height, int window
   forEachWindowRow(grey, nullptr, width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = grey + std::size_t(row.y) * width;
     std::uint8_t* out = result + std::size_t(row.y) * width;
-    for (int x = 0; x < width; ++x) out[x] = level[x] * area <= double(row.sums[x]) * share ? 0 : 255;
+#pragma omp simd
+    for (int x = 0; x < width; ++x) out[x] = level[x] * area <= row.sums[x] * share ? 0 : 255;
   });
 }
 

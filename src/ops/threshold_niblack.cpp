@@ -1,4 +1,4 @@
-#include <cmath>
+#include <algorithm>
 
 #include "ops/threshold_methods.h"
 #include "ops/window_sums.h"
@@ -15,10 +15,11 @@ void binarizeNiblack(const std::uint8_t* grey, int width, int height, int window
   forEachWindowRow(grey, nullptr, width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = grey + std::size_t(row.y) * width;
     std::uint8_t* out = result + std::size_t(row.y) * width;
+#pragma omp simd
     for (int x = 0; x < width; ++x) {
-      const double mean = double(row.sums[x]) / area;
-      const double variance = std::max(0.0, double(row.squares[x]) / area - mean * mean);
-      out[x] = level[x] < mean + k * std::sqrt(variance) ? 0 : 255;
+      const double mean = row.sums[x] / area;
+      const double variance = std::max(0.0, row.squares[x] / area - mean * mean);
+      out[x] = belowScaledDeviation(level[x] - mean, k, variance) ? 0 : 255;
     }
   });
 }

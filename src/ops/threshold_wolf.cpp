@@ -18,14 +18,15 @@ void binarizeWolf(const std::uint8_t* grey, int width, int height, int window, d
   const GreyCounts counts = countGreyLevels(grey, width, height);
   const int darkest =
       int(std::find_if(counts.begin(), counts.end(), [](auto c) { return c > 0; }) - counts.begin());
-  auto varianceOf = [area](std::uint64_t sum, std::uint64_t squares) {
-    const double mean = double(sum) / area;
-    return std::max(0.0, double(squares) / area - mean * mean);
+  auto varianceOf = [area](double sum, double squares) {
+    const double mean = sum / area;
+    return std::max(0.0, squares / area - mean * mean);
   };
 
   double largestVariance = 0;
   forEachWindowRow(grey, nullptr, width, height, window, [&](const WindowRow& row) {
     double rowLargest = 0;
+#pragma omp simd reduction(max : rowLargest)
     for (int x = 0; x < width; ++x)
       rowLargest = std::max(rowLargest, varianceOf(row.sums[x], row.squares[x]));
 #pragma omp critical
@@ -38,11 +39,12 @@ void binarizeWolf(const std::uint8_t* grey, int width, int height, int window, d
   forEachWindowRow(grey, nullptr, width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = grey + std::size_t(row.y) * width;
     std::uint8_t* out = result + std::size_t(row.y) * width;
+#pragma omp simd
     for (int x = 0; x < width; ++x) {
-      const double mean = double(row.sums[x]) / area;
-      const double deviation = std::sqrt(varianceOf(row.sums[x], row.squares[x]));
-      const double threshold = (1 - k) * mean + k * darkest + k * (deviation / range) * (mean - darkest);
-      out[x] = level[x] < threshold ? 0 : 255;
+      const double mean = row.sums[x] / area;
+      const double variance = varianceOf(row.sums[x], row.squares[x]);
+      const double base = (1 - k) * mean + k * darkest;
+      out[x] = belowScaledDeviation(level[x] - base, k * (mean - darkest) / range, variance) ? 0 : 255;
     }
   });
 }

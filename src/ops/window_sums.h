@@ -27,22 +27,32 @@ inline int mirrorIndex(int i, int n) noexcept {
 //
 // Each thread slides its own band of rows: a column sum per pixel for the
 // window's rows, then a prefix sum along the row, so the cost per pixel does
-// not grow with the window. The sums are exact integers: a column of at most
-// 9999 squares of 255 fits 32 bits, a whole window 64 bits.
+// not grow with the window. The sums are exact: a column of at most 9999
+// squares of 255 fits 32 bits, a prefix along a row of at most 65535 + 9999
+// such columns 64 bits, and a window's sum stays below 2^53, where doubles
+// hold every whole number.
 struct WindowRow {
   int y;
-  const std::uint64_t* sums;
-  const std::uint64_t* squares;
-  const std::uint32_t* counts;
+  const double* sums;
+  const double* squares;
+  const double* counts;
 };
 
 constexpr int kLargestWindow = 9999;
+
+// Whether d < c * sqrt(variance), decided on squares so that the methods'
+// loops run in vector code (a square root there would not).
+inline bool belowScaledDeviation(double d, double c, double variance) noexcept {
+  const double bound = c * c * variance;
+  return c >= 0 ? (d < 0) | (d * d < bound) : (d < 0) & (d * d > bound);
+}
 
 template <typename RowFn>
 void forEachWindowRow(const std::uint8_t* levels, const std::uint8_t* mask, int width, int height, int window,
                       RowFn rowFn) {
   const int before = window / 2;
   const int after = window - 1 - before;
+  const int extended = width + window - 1;
 #pragma omp parallel
   {
     const int bands = omp_get_num_threads();
@@ -50,57 +60,78 @@ void forEachWindowRow(const std::uint8_t* levels, const std::uint8_t* mask, int 
     const int first = int(std::int64_t(height) * band / bands);
     const int last = int(std::int64_t(height) * (band + 1) / bands);
     if (first < last) {
-      std::vector<std::uint32_t> columnSums(width), columnSquares(width), columnCounts(mask ? width : 0);
-      std::vector<std::uint64_t> sumPrefix(std::size_t(width) + window + 1);
-      std::vector<std::uint64_t> squarePrefix(sumPrefix.size());
-      std::vector<std::uint32_t> countPrefix(mask ? sumPrefix.size() : 0);
-      std::vector<std::uint64_t> sums(width), squares(width);
-      std::vector<std::uint32_t> counts(mask ? width : 0);
+      const int channels = mask ? 3 : 2;
+      // Column sums of levels, squares and counts, each along the extended row.
+      std::vector<std::uint32_t> columns(std::size_t(channels) * width, 0);
+      std::vector<std::int64_t> prefix(std::size_t(extended) + 1);
+      std::vector<double> sums(std::size_t(channels) * width);
 
-      auto addRow = [&](int row, int sign) {
+      auto addRow = [&](int row) {
         const std::uint8_t* level = levels + std::size_t(row) * width;
+        std::uint32_t* sum = columns.data();
+        std::uint32_t* square = sum + width;
         if (mask) {
           const std::uint8_t* in = mask + std::size_t(row) * width;
+          std::uint32_t* count = square + width;
           for (int x = 0; x < width; ++x) {
-            const std::uint32_t v = level[x] * in[x];
-            columnSums[x] += sign * v;
-            columnSquares[x] += sign * (v * v);
-            columnCounts[x] += sign * in[x];
+            const std::uint32_t v = std::uint32_t(level[x]) * in[x];
+            sum[x] += v;
+            square[x] += v * v;
+            count[x] += in[x];
           }
         } else {
           for (int x = 0; x < width; ++x) {
             const std::uint32_t v = level[x];
-            columnSums[x] += sign * v;
-            columnSquares[x] += sign * (v * v);
+            sum[x] += v;
+            square[x] += v * v;
+          }
+        }
+      };
+      auto removeRow = [&](int row) {
+        const std::uint8_t* level = levels + std::size_t(row) * width;
+        std::uint32_t* sum = columns.data();
+        std::uint32_t* square = sum + width;
+        if (mask) {
+          const std::uint8_t* in = mask + std::size_t(row) * width;
+          std::uint32_t* count = square + width;
+          for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = std::uint32_t(level[x]) * in[x];
+            sum[x] -= v;
+            square[x] -= v * v;
+            count[x] -= in[x];
+          }
+        } else {
+          for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = level[x];
+            sum[x] -= v;
+            square[x] -= v * v;
           }
         }
       };
       auto slideAlongRow = [&] {
-        const int extended = width + window;
-        for (int i = 0; i < extended - 1; ++i) {
-          const int x = i - before;
-          const int column = (x >= 0 && x < width) ? x : mirrorIndex(x, width);
-          sumPrefix[i + 1] = sumPrefix[i] + columnSums[column];
-          squarePrefix[i + 1] = squarePrefix[i] + columnSquares[column];
-          if (mask) countPrefix[i + 1] = countPrefix[i] + columnCounts[column];
-        }
-        for (int x = 0; x < width; ++x) {
-          sums[x] = sumPrefix[x + window] - sumPrefix[x];
-          squares[x] = squarePrefix[x + window] - squarePrefix[x];
-        }
-        if (mask) {
-          for (int x = 0; x < width; ++x) counts[x] = countPrefix[x + window] - countPrefix[x];
+        for (int channel = 0; channel < channels; ++channel) {
+          const std::uint32_t* column = columns.data() + std::size_t(channel) * width;
+          std::int64_t running = 0;
+          prefix[0] = 0;
+          for (int i = 0; i < before; ++i) prefix[i + 1] = running += column[mirrorIndex(i - before, width)];
+          for (int x = 0; x < width; ++x) prefix[before + x + 1] = running += column[x];
+          for (int i = before + width; i < extended; ++i) {
+            prefix[i + 1] = running += column[mirrorIndex(i - before, width)];
+          }
+          double* out = sums.data() + std::size_t(channel) * width;
+          for (int x = 0; x < width; ++x) out[x] = double(prefix[x + window] - prefix[x]);
         }
       };
 
-      for (int dy = -before; dy <= after; ++dy) addRow(mirrorIndex(first + dy, height), 1);
+      for (int dy = -before; dy <= after; ++dy) addRow(mirrorIndex(first + dy, height));
       for (int y = first; y < last; ++y) {
         if (y > first) {
-          addRow(mirrorIndex(y - 1 - before, height), -1);
-          addRow(mirrorIndex(y + after, height), 1);
+          removeRow(mirrorIndex(y - 1 - before, height));
+          addRow(mirrorIndex(y + after, height));
         }
         slideAlongRow();
-        rowFn(WindowRow{y, sums.data(), squares.data(), mask ? counts.data() : nullptr});
+        rowFn(WindowRow{y, sums.data(), sums.data() + width,
+                        mask ? sums.data() + 2 * std::size_t(width) : nullptr});
       }
     }
   }
