@@ -45,8 +45,10 @@ constexpr int kLongestStroke = 100;
 
 std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
 
-// The contrast map of step 1, quantised to 256 levels for Otsu.
-std::vector<std::uint8_t> adaptiveContrast(const std::uint8_t* grey, int width, int height) {
+// The contrast map of step 1, quantised to 256 levels for Otsu, into
+// `contrast`. The contrast depends on a neighbourhood's extremes alone, so a
+// table over every pair of them serves all pixels.
+void adaptiveContrast(const std::uint8_t* grey, int width, int height, std::vector<std::uint8_t>& contrast) {
   const GreyCounts counts = countGreyLevels(grey, width, height);
   double total = 0, sum = 0, squares = 0;
   for (int level = 0; level < 256; ++level) {
@@ -57,45 +59,54 @@ std::vector<std::uint8_t> adaptiveContrast(const std::uint8_t* grey, int width, 
   const double mean = sum / total;
   const double deviation = std::sqrt(std::max(0.0, squares / total - mean * mean));
   const double weight = std::min(1.0, std::pow(deviation / kDeviationScale, kContrastGamma));
-
-  std::vector<std::uint8_t> contrast(std::size_t(width) * height);
-  forEachRow(0, height, [&](int y) {
-    const std::uint8_t* rows[3];
-    for (int i = 0; i < 3; ++i) rows[i] = grey + std::size_t(std::clamp(y - 1 + i, 0, height - 1)) * width;
-    for (int x = 0; x < width; ++x) {
-      int lowest = 255, highest = 0;
-      for (int i = 0; i < 3; ++i) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int v = rows[i][std::clamp(x + dx, 0, width - 1)];
-          lowest = std::min(lowest, v);
-          highest = std::max(highest, v);
-        }
-      }
+  std::vector<std::uint8_t> table(256 * 256, 0);
+  for (int highest = 0; highest < 256; ++highest) {
+    for (int lowest = 0; lowest <= highest; ++lowest) {
       const double spread = (highest - lowest) / 255.0;
       const double local = spread / ((highest + lowest) / 255.0 + kContrastEpsilon);
       const double value = weight * local + (1 - weight) * spread;
-      contrast[at(x, y, width)] = std::uint8_t(std::min(255.0, value * 255.0));
+      table[highest * 256 + lowest] = std::uint8_t(std::min(255.0, value * 255.0));
+    }
+  }
+
+  contrast.resize(std::size_t(width) * height);
+  forEachRow(0, height, [&](int y) {
+    // Extremes of three along the row, for the rows above, at and below y.
+    thread_local std::vector<std::uint8_t> rowHighest, rowLowest;
+    rowHighest.resize(std::size_t(3) * width);
+    rowLowest.resize(std::size_t(3) * width);
+    for (int i = 0; i < 3; ++i) {
+      const std::uint8_t* in = grey + std::size_t(std::clamp(y - 1 + i, 0, height - 1)) * width;
+      std::uint8_t* high = rowHighest.data() + std::size_t(i) * width;
+      std::uint8_t* low = rowLowest.data() + std::size_t(i) * width;
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t a = in[std::max(x - 1, 0)], b = in[x], c = in[std::min(x + 1, width - 1)];
+        high[x] = std::max({a, b, c});
+        low[x] = std::min({a, b, c});
+      }
+    }
+    std::uint8_t* out = contrast.data() + std::size_t(y) * width;
+    const std::uint8_t* h = rowHighest.data();
+    const std::uint8_t* l = rowLowest.data();
+    for (int x = 0; x < width; ++x) {
+      const int highest = std::max({h[x], h[x + width], h[x + 2 * width]});
+      const int lowest = std::min({l[x], l[x + width], l[x + 2 * width]});
+      out[x] = table[highest * 256 + lowest];
     }
   });
-  return contrast;
 }
 
-struct StrokeEdges {
-  std::vector<std::uint8_t> isEdge;  // 1 on a stroke edge pixel
-  std::vector<EdgeDirection> across;
-};
-
-// Step 2: Canny's edges where the adaptive contrast is high.
-StrokeEdges strokeEdges(const std::uint8_t* levels, int width, int height) {
-  std::vector<std::uint8_t> contrast = adaptiveContrast(levels, width, height);
+// Step 2: Canny's edges where the adaptive contrast is high, into `edges`.
+void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch& scratch,
+                 std::vector<std::uint8_t>& contrast, CannyEdges& edges) {
+  adaptiveContrast(levels, width, height, contrast);
   const int contrastThreshold = otsuThreshold(countGreyLevels(contrast.data(), width, height));
-  CannyEdges canny = cannyEdges(levels, width, height);
+  cannyEdges(levels, width, height, scratch, edges);
   forEachRow(0, height, [&](int y) {
     for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
-      canny.isEdge[i] = contrast[i] > contrastThreshold && canny.isEdge[i] ? 1 : 0;
+      edges.isEdge[i] = contrast[i] > contrastThreshold && edges.isEdge[i] ? 1 : 0;
     }
   });
-  return {std::move(canny.isEdge), std::move(canny.across)};
 }
 
 // Step 3: the most frequent width of a stroke, from each edge pixel where
@@ -155,8 +166,8 @@ void removeSpecks(std::vector<std::uint8_t>& result, int width, int height) {
 // Step 5's second part, in row order: when both pixels across an edge pixel
 // fell in the same class, the brighter of two ink pixels becomes background,
 // or the darker of two background pixels becomes ink.
-void separateAcrossEdges(const std::uint8_t* grey, const StrokeEdges& edges,
-                         std::vector<std::uint8_t>& result, int width, int height) {
+void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& edges, std::vector<std::uint8_t>& result,
+                         int width, int height) {
   for (int y = 1; y + 1 < height; ++y) {
     for (int x = 1; x + 1 < width; ++x) {
       const std::size_t i = at(x, y, width);
@@ -211,10 +222,13 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
 
 void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint8_t* result) {
   const std::size_t count = std::size_t(width) * height;
-  StrokeEdges edges = strokeEdges(grey, width, height);
+  CannyScratch scratch;
+  std::vector<std::uint8_t> contrast;
+  CannyEdges edges;
+  strokeEdges(grey, width, height, scratch, contrast, edges);
   const int window = 2 * strokeWidth(grey, edges.isEdge.data(), width, height) + 1;
   const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
-  edges = strokeEdges(page.data(), width, height);
+  strokeEdges(page.data(), width, height, scratch, contrast, edges);
 
   const double fewestEdges = window;
   std::vector<std::uint8_t> labels(count);

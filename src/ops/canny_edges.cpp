@@ -1,5 +1,7 @@
 #include "ops/canny_edges.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,119 +14,152 @@ namespace {
 constexpr double kSigma = 1.4142135623730951;
 constexpr int kRadius = 5;  // ceil(3 sigma)
 constexpr double kShareBelowHigh = 0.7;
-constexpr double kLowToHigh = 0.4;
-constexpr int kMagnitudeBins = 4096;
+constexpr float kLowToHigh = 0.4f;
+// Bins over the squared magnitudes: fine enough that the 70 % point, which
+// lies low on a page, is placed to within a fraction of a percent.
+constexpr int kSquareBins = 1 << 16;
+constexpr float kTan22 = 0.41421356f;  // tan(22.5°): splits the four directions
 
 enum Mark : std::uint8_t { kNone = 0, kWeak = 1, kStrong = 2 };
 
-std::vector<float> gaussianSmoothed(const std::uint8_t* grey, int width, int height) {
+// Gaussian smoothing along the rows into `across`, then down the columns
+// into `smoothed`.
+void gaussianSmoothed(const std::uint8_t* grey, int width, int height, float* across, float* smoothed) {
   float kernel[2 * kRadius + 1];
   float total = 0;
-  for (int i = -kRadius; i <= kRadius; ++i)
+  for (int i = -kRadius; i <= kRadius; ++i) {
     total += kernel[i + kRadius] = float(std::exp(-i * i / (2 * kSigma * kSigma)));
+  }
   for (float& weight : kernel) weight /= total;
 
-  std::vector<float> across(std::size_t(width) * height), smoothed(across.size());
   forEachRow(0, height, [&](int y) {
+    thread_local std::vector<float> padded;
+    padded.resize(std::size_t(width) + 2 * kRadius);
     const std::uint8_t* in = grey + std::size_t(y) * width;
-    float* out = across.data() + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) {
-      float sum = 0;
-      if (x >= kRadius && x + kRadius < width) {
-        for (int i = -kRadius; i <= kRadius; ++i) sum += kernel[i + kRadius] * in[x + i];
-      } else {
-        for (int i = -kRadius; i <= kRadius; ++i)
-          sum += kernel[i + kRadius] * in[std::clamp(x + i, 0, width - 1)];
-      }
-      out[x] = sum;
+    for (int i = 0; i < kRadius; ++i) {
+      padded[i] = in[0];
+      padded[kRadius + width + i] = in[width - 1];
+    }
+    for (int x = 0; x < width; ++x) padded[kRadius + x] = in[x];
+    float* out = across + std::size_t(y) * width;
+    std::fill(out, out + width, 0.0f);
+    for (int i = 0; i <= 2 * kRadius; ++i) {
+      const float weight = kernel[i];
+      const float* shifted = padded.data() + i;
+#pragma omp simd
+      for (int x = 0; x < width; ++x) out[x] += weight * shifted[x];
     }
   });
   forEachRow(0, height, [&](int y) {
-    float* out = smoothed.data() + std::size_t(y) * width;
+    float* out = smoothed + std::size_t(y) * width;
     std::fill(out, out + width, 0.0f);
     for (int i = -kRadius; i <= kRadius; ++i) {
-      const float* in = across.data() + std::size_t(std::clamp(y + i, 0, height - 1)) * width;
+      const float* in = across + std::size_t(std::clamp(y + i, 0, height - 1)) * width;
       const float weight = kernel[i + kRadius];
       for (int x = 0; x < width; ++x) out[x] += weight * in[x];
     }
   });
-  return smoothed;
+}
+
+// Squared Sobel magnitudes and the direction across each edge.
+void gradients(const float* s, int width, int height, float* square, EdgeDirection* across) {
+  forEachRow(0, height, [&](int y) {
+    const float* up = s + std::size_t(std::max(y - 1, 0)) * width;
+    const float* mid = s + std::size_t(y) * width;
+    const float* down = s + std::size_t(std::min(y + 1, height - 1)) * width;
+    float* out = square + std::size_t(y) * width;
+    EdgeDirection* direction = across + std::size_t(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const int l = std::max(x - 1, 0), r = std::min(x + 1, width - 1);
+      const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
+      const float gy = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
+      out[x] = gx * gx + gy * gy;
+      const float ax = std::abs(gx), ay = std::abs(gy);
+      const int diagonal =
+          (gx > 0) == (gy > 0) ? int(EdgeDirection::Diagonal) : int(EdgeDirection::AntiDiagonal);
+      const int code = ay <= kTan22 * ax   ? int(EdgeDirection::Horizontal)
+                       : ax <= kTan22 * ay ? int(EdgeDirection::Vertical)
+                                           : diagonal;
+      direction[x] = EdgeDirection(code);
+    }
+  });
+}
+
+// The squared magnitude that a share kShareBelowHigh of the pixels stay below.
+float highSquare(const float* square, std::size_t count, float largest) {
+  std::vector<std::int64_t> bins(kSquareBins, 0);
+  const float scale = (kSquareBins - 1) / largest;
+#pragma omp parallel
+  {
+    std::vector<std::int64_t> own(kSquareBins, 0);
+#pragma omp for schedule(static)
+    for (std::size_t i = 0; i < count; ++i) ++own[int(square[i] * scale)];
+#pragma omp critical
+    for (int bin = 0; bin < kSquareBins; ++bin) bins[bin] += own[bin];
+  }
+  std::int64_t below = 0;
+  int bin = 0;
+  for (; bin < kSquareBins - 1; ++bin) {
+    below += bins[bin];
+    if (double(below) > kShareBelowHigh * double(count)) break;
+  }
+  return float(bin + 1) / scale;
+}
+
+constexpr int stepX(EdgeDirection direction) { return direction == EdgeDirection::Vertical ? 0 : 1; }
+constexpr int stepY(EdgeDirection direction) {
+  return direction == EdgeDirection::Horizontal ? 0 : direction == EdgeDirection::AntiDiagonal ? -1 : 1;
 }
 
 }  // namespace
 
-CannyEdges cannyEdges(const std::uint8_t* grey, int width, int height) {
+void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& scratch, CannyEdges& edges) {
   const std::size_t count = std::size_t(width) * height;
-  std::vector<float> magnitude;
-  CannyEdges edges;
+  if (scratch.size != count) {
+    scratch.first.reset(new float[count]);
+    scratch.second.reset(new float[count]);
+    scratch.size = count;
+  }
+  edges.isEdge.resize(count);
   edges.across.resize(count);
-  {
-    const std::vector<float> s = gaussianSmoothed(grey, width, height);
-    magnitude.resize(count);
-    forEachRow(0, height, [&](int y) {
-      const float* up = s.data() + std::size_t(std::max(y - 1, 0)) * width;
-      const float* mid = s.data() + std::size_t(y) * width;
-      const float* down = s.data() + std::size_t(std::min(y + 1, height - 1)) * width;
-      float* out = magnitude.data() + std::size_t(y) * width;
-      EdgeDirection* direction = edges.across.data() + std::size_t(y) * width;
-      for (int x = 0; x < width; ++x) {
-        const int l = std::max(x - 1, 0), r = std::min(x + 1, width - 1);
-        const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
-        const float gy = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
-        out[x] = std::sqrt(gx * gx + gy * gy);
-        // tan(22.5°) and tan(67.5°) split the four directions.
-        const float ax = std::abs(gx), ay = std::abs(gy);
-        if (ay <= 0.41421356f * ax) {
-          direction[x] = EdgeDirection::Horizontal;
-        } else if (ax <= 0.41421356f * ay) {
-          direction[x] = EdgeDirection::Vertical;
-        } else {
-          direction[x] = (gx > 0) == (gy > 0) ? EdgeDirection::Diagonal : EdgeDirection::AntiDiagonal;
-        }
-      }
-    });
-  }
+  float* square = scratch.first.get();
+  gaussianSmoothed(grey, width, height, scratch.first.get(), scratch.second.get());
+  gradients(scratch.second.get(), width, height, square, edges.across.data());
 
-  const float largest = *std::max_element(magnitude.begin(), magnitude.end());
-  edges.isEdge.assign(count, 0);
-  if (!(largest > 0)) return edges;
-  std::vector<std::int64_t> bins(kMagnitudeBins, 0);
-  for (const float m : magnitude) ++bins[std::min(kMagnitudeBins - 1, int(m / largest * kMagnitudeBins))];
-  int highBin = 0;
-  for (std::int64_t below = 0; highBin < kMagnitudeBins; ++highBin) {
-    below += bins[highBin];
-    if (double(below) > kShareBelowHigh * double(count)) break;
+  float largest = 0;
+#pragma omp parallel for reduction(max : largest) schedule(static)
+  for (std::size_t i = 0; i < count; ++i) largest = std::max(largest, square[i]);
+  std::uint8_t* mark = edges.isEdge.data();
+  if (!(largest > 0)) {
+    std::fill(mark, mark + count, 0);
+    return;
   }
-  const float high = float(highBin + 1) / kMagnitudeBins * largest;
-  const float low = float(kLowToHigh) * high;
+  const float high = highSquare(square, count, largest);
+  const float low = kLowToHigh * kLowToHigh * high;
 
   // Thinning: a pixel stays when it is no smaller than both neighbours across
   // its edge.
-  std::vector<std::uint8_t>& mark = edges.isEdge;
+  const std::ptrdiff_t offsets[4] = {1, std::ptrdiff_t(width) + 1, std::ptrdiff_t(width),
+                                     1 - std::ptrdiff_t(width)};
   forEachRow(0, height, [&](int y) {
+    const bool borderRow = y == 0 || y == height - 1;
     for (int x = 0; x < width; ++x) {
       const std::size_t i = std::size_t(y) * width + x;
-      const float m = magnitude[i];
+      const float m = square[i];
+      mark[i] = kNone;
       if (m < low) continue;
-      int dx = 1, dy = 0;
-      switch (edges.across[i]) {
-        case EdgeDirection::Horizontal:
-          dx = 1, dy = 0;
-          break;
-        case EdgeDirection::Vertical:
-          dx = 0, dy = 1;
-          break;
-        case EdgeDirection::Diagonal:
-          dx = 1, dy = 1;
-          break;
-        case EdgeDirection::AntiDiagonal:
-          dx = 1, dy = -1;
-          break;
+      float before, after;
+      if (borderRow || x == 0 || x == width - 1) {
+        const int dx = stepX(edges.across[i]), dy = stepY(edges.across[i]);
+        const int x1 = std::clamp(x - dx, 0, width - 1), y1 = std::clamp(y - dy, 0, height - 1);
+        const int x2 = std::clamp(x + dx, 0, width - 1), y2 = std::clamp(y + dy, 0, height - 1);
+        before = square[std::size_t(y1) * width + x1];
+        after = square[std::size_t(y2) * width + x2];
+      } else {
+        const std::ptrdiff_t step = offsets[int(edges.across[i])];
+        before = square[i - step];
+        after = square[i + step];
       }
-      const int x1 = std::clamp(x - dx, 0, width - 1), y1 = std::clamp(y - dy, 0, height - 1);
-      const int x2 = std::clamp(x + dx, 0, width - 1), y2 = std::clamp(y + dy, 0, height - 1);
-      const float before = magnitude[std::size_t(y1) * width + x1];
-      const float after = magnitude[std::size_t(y2) * width + x2];
       if (m >= before && m > after) mark[i] = m >= high ? kStrong : kWeak;
     }
   });
@@ -150,10 +185,9 @@ CannyEdges cannyEdges(const std::uint8_t* grey, int width, int height) {
     }
   }
   forEachRow(0, height, [&](int y) {
-    std::uint8_t* row = mark.data() + std::size_t(y) * width;
+    std::uint8_t* row = mark + std::size_t(y) * width;
     for (int x = 0; x < width; ++x) row[x] = row[x] == kStrong ? 1 : 0;
   });
-  return edges;
 }
 
 }  // namespace gradbin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace gradbin {
@@ -13,11 +14,19 @@ struct CannyEdges {
   std::vector<EdgeDirection> across;
 };
 
+// Planes of floats that one run leaves for the next, so that a second run on
+// a picture of the same size allocates nothing.
+struct CannyScratch {
+  std::size_t size = 0;
+  std::unique_ptr<float[]> first, second;
+};
+
 // J. Canny, 1986, "A computational approach to edge detection": Gaussian
 // smoothing with sigma sqrt(2), Sobel gradients, thinning to the local maxima
 // along the gradient, and hysteresis between a high threshold that 70 % of
 // the gradient magnitudes stay below and a low one at 0.4 of it (the usual
-// automatic choice). Border pixels repeat beyond the picture.
-CannyEdges cannyEdges(const std::uint8_t* grey, int width, int height);
+// automatic choice). Border pixels repeat beyond the picture. `edges` is
+// filled in place.
+void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& scratch, CannyEdges& edges);
 
 }  // namespace gradbin

@@ -25,12 +25,12 @@ void slidingExtreme(std::uint8_t* plane, int count, int lines, int window, std::
     backward.resize(std::size_t(length));
     std::uint8_t* values = plane + std::size_t(line) * count;
     std::copy(values, values + count, padded.begin() + before);
-    for (int i = 0; i < length; ++i) {
-      forward[i] = i % window == 0 ? padded[i] : extreme(forward[i - 1], padded[i]);
-    }
-    for (int i = length - 1; i >= 0; --i) {
-      const bool blockEnd = i == length - 1 || (i + 1) % window == 0;
-      backward[i] = blockEnd ? padded[i] : extreme(backward[i + 1], padded[i]);
+    for (int start = 0; start < length; start += window) {
+      const int end = std::min(length, start + window);
+      forward[start] = padded[start];
+      for (int i = start + 1; i < end; ++i) forward[i] = extreme(forward[i - 1], padded[i]);
+      backward[end - 1] = padded[end - 1];
+      for (int i = end - 2; i >= start; --i) backward[i] = extreme(backward[i + 1], padded[i]);
     }
     // The window [x, x + window) of the padded line spans at most two blocks.
     for (int x = 0; x < count; ++x) values[x] = extreme(backward[x], forward[x + after + before]);
