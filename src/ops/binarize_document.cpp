@@ -29,7 +29,9 @@ namespace gradbin {
 //     background, which flattens shading, stains and uneven light. Steps 1
 //     and 2 run again on that page;
 //  5. ink where the window holds at least W edge pixels and the level is at
-//     most their mean plus half their deviation;
+//     most their mean plus half their deviation; an edge pixel counts with
+//     the mean level of the two pixels across it, so that a sharp step (the
+//     edge pixel at paper level) gives the same threshold as a blurred one;
 //  6. clean-up: lone ink pixels go; the two pixels on either side of an edge
 //     pixel, across the edge, end in different classes; single-pixel notches
 //     and bumps along the strokes are filled and cut.
@@ -218,6 +220,29 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
   return normalised;
 }
 
+// The level of each edge pixel for the threshold: the mean of the two pixels
+// across the edge. On a blurred edge that is about the edge pixel's own
+// level; on a sharp step, where the edge pixel takes one side's level, it is
+// the middle between ink and paper all the same.
+std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const CannyEdges& edges, int width,
+                                            int height) {
+  std::vector<std::uint8_t> result(std::size_t(width) * height);
+  const std::ptrdiff_t offsets[4] = {1, std::ptrdiff_t(width) + 1, std::ptrdiff_t(width),
+                                     1 - std::ptrdiff_t(width)};
+  forEachRow(0, height, [&](int y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = at(x, y, width);
+      if (!edges.isEdge[i] || x == 0 || y == 0 || x == width - 1 || y == height - 1) {
+        result[i] = levels[i];
+        continue;
+      }
+      const std::ptrdiff_t step = offsets[int(edges.across[i])];
+      result[i] = std::uint8_t((levels[i - step] + levels[i + step] + 1) / 2);
+    }
+  });
+  return result;
+}
+
 }  // namespace
 
 void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint8_t* result) {
@@ -230,9 +255,10 @@ void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint
   const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
   strokeEdges(page.data(), width, height, scratch, contrast, edges);
 
+  const std::vector<std::uint8_t> edgeLevels = levelsAcrossEdges(page.data(), edges, width, height);
   const double fewestEdges = window;
   std::vector<std::uint8_t> labels(count);
-  forEachWindowRow(page.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
+  forEachWindowRow(edgeLevels.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
     std::uint8_t* out = labels.data() + std::size_t(row.y) * width;
 #pragma omp simd
