@@ -110,8 +110,8 @@ const std::vector<BinarizeMethodInfo>& binarizeMethods() {
        bradley},
       {"document",
        "Документ (рекомендовано)",
-       "for scanned and photographed pages: contrast and edges, then a threshold from the stroke edges "
-       "(Su, Lu, Tan 2013)",
+       "for scanned and photographed pages, no parameters: the page divided by its background, then a "
+       "threshold from the stroke edges (Su, Lu, Tan 2013)",
        {},
        document},
   };
