@@ -132,44 +132,42 @@ int strokeWidth(const std::uint8_t* grey, const std::uint8_t* isEdge, int width,
   return best > 0 ? best : 2;
 }
 
-// Step 5's last part: a pixel whose four neighbours all belong to the other
-// class joins them.
-void removeSinglePixelArtefacts(std::vector<std::uint8_t>& result, int width, int height) {
-  const std::vector<std::uint8_t> before = result;
+// Step 6's last part, from `labels` into `result`: a pixel whose four
+// neighbours all belong to the other class joins them.
+void removeSinglePixelArtefacts(const std::uint8_t* labels, std::uint8_t* result, int width, int height) {
   forEachRow(0, height, [&](int y) {
     for (int x = 0; x < width; ++x) {
-      const std::uint8_t v = before[at(x, y, width)];
-      const std::uint8_t l = before[at(std::max(x - 1, 0), y, width)];
-      const std::uint8_t r = before[at(std::min(x + 1, width - 1), y, width)];
-      const std::uint8_t u = before[at(x, std::max(y - 1, 0), width)];
-      const std::uint8_t d = before[at(x, std::min(y + 1, height - 1), width)];
-      if (l != v && r != v && u != v && d != v) result[at(x, y, width)] = l;
+      const std::uint8_t v = labels[at(x, y, width)];
+      const std::uint8_t l = labels[at(std::max(x - 1, 0), y, width)];
+      const std::uint8_t r = labels[at(std::min(x + 1, width - 1), y, width)];
+      const std::uint8_t u = labels[at(x, std::max(y - 1, 0), width)];
+      const std::uint8_t d = labels[at(x, std::min(y + 1, height - 1), width)];
+      result[at(x, y, width)] = l != v && r != v && u != v && d != v ? l : v;
     }
   });
 }
 
-// Step 5's first part: ink pixels with no ink among their eight neighbours.
-void removeSpecks(std::vector<std::uint8_t>& result, int width, int height) {
-  const std::vector<std::uint8_t> before = result;
+// Step 6's first part, from `labels` into `result`: ink pixels with no ink
+// among their eight neighbours become background.
+void removeSpecks(const std::uint8_t* labels, std::uint8_t* result, int width, int height) {
   forEachRow(0, height, [&](int y) {
     for (int x = 0; x < width; ++x) {
-      if (before[at(x, y, width)] != 0) continue;
-      bool alone = true;
+      bool alone = labels[at(x, y, width)] == 0;
       for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1) && alone; ++ny) {
         for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
-          if ((nx != x || ny != y) && before[at(nx, ny, width)] == 0) alone = false;
+          if ((nx != x || ny != y) && labels[at(nx, ny, width)] == 0) alone = false;
         }
       }
-      if (alone) result[at(x, y, width)] = 255;
+      result[at(x, y, width)] = alone ? 255 : labels[at(x, y, width)];
     }
   });
 }
 
-// Step 5's second part, in row order: when both pixels across an edge pixel
+// Step 6's second part, in row order: when both pixels across an edge pixel
 // fell in the same class, the brighter of two ink pixels becomes background,
 // or the darker of two background pixels becomes ink.
-void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& edges, std::vector<std::uint8_t>& result,
-                         int width, int height) {
+void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& edges, std::uint8_t* result, int width,
+                         int height) {
   for (int y = 1; y + 1 < height; ++y) {
     for (int x = 1; x + 1 < width; ++x) {
       const std::size_t i = at(x, y, width);
@@ -246,7 +244,6 @@ std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const Ca
 }  // namespace
 
 void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint8_t* result) {
-  const std::size_t count = std::size_t(width) * height;
   CannyScratch scratch;
   std::vector<std::uint8_t> contrast;
   CannyEdges edges;
@@ -257,7 +254,7 @@ void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint
 
   const std::vector<std::uint8_t> edgeLevels = levelsAcrossEdges(page.data(), edges, width, height);
   const double fewestEdges = window;
-  std::vector<std::uint8_t> labels(count);
+  std::vector<std::uint8_t>& labels = contrast;  // no longer needed: reused
   forEachWindowRow(edgeLevels.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
     std::uint8_t* out = labels.data() + std::size_t(row.y) * width;
@@ -273,9 +270,9 @@ void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint
     }
   });
 
-  removeSpecks(labels, width, height);
-  separateAcrossEdges(page.data(), edges, labels, width, height);
-  removeSinglePixelArtefacts(labels, width, height);
+  removeSpecks(labels.data(), result, width, height);
+  separateAcrossEdges(page.data(), edges, result, width, height);
+  removeSinglePixelArtefacts(result, labels.data(), width, height);
   std::copy(labels.begin(), labels.end(), result);
 }
 

@@ -20,7 +20,9 @@ void slidingExtreme(std::uint8_t* plane, int count, int lines, int window, std::
   forEachRow(0, lines, [&](int line) {
     thread_local std::vector<std::uint8_t> padded, forward, backward;
     const int length = count + window - 1;
-    padded.assign(std::size_t(length), neutral);
+    padded.resize(std::size_t(length));
+    std::fill(padded.begin(), padded.begin() + before, neutral);
+    std::fill(padded.begin() + before + count, padded.end(), neutral);
     forward.resize(std::size_t(length));
     backward.resize(std::size_t(length));
     std::uint8_t* values = plane + std::size_t(line) * count;
@@ -37,8 +39,8 @@ void slidingExtreme(std::uint8_t* plane, int count, int lines, int window, std::
   });
 }
 
-std::vector<std::uint8_t> transposed(const std::vector<std::uint8_t>& plane, int width, int height) {
-  std::vector<std::uint8_t> result(plane.size());
+void transpose(const std::vector<std::uint8_t>& plane, int width, int height,
+               std::vector<std::uint8_t>& result) {
   const int tileRows = (height + kTransposeTile - 1) / kTransposeTile;
   forEachRow(0, tileRows, [&](int tile) {
     const int y0 = tile * kTransposeTile, y1 = std::min(height, y0 + kTransposeTile);
@@ -49,7 +51,6 @@ std::vector<std::uint8_t> transposed(const std::vector<std::uint8_t>& plane, int
       }
     }
   });
-  return result;
 }
 
 const auto larger = [](std::uint8_t a, std::uint8_t b) { return std::max(a, b); };
@@ -60,10 +61,11 @@ const auto smaller = [](std::uint8_t a, std::uint8_t b) { return std::min(a, b);
 std::vector<std::uint8_t> greyClosing(const std::uint8_t* plane, int width, int height, int window) {
   std::vector<std::uint8_t> rows(plane, plane + std::size_t(width) * height);
   slidingExtreme(rows.data(), width, height, window, 0, larger);
-  std::vector<std::uint8_t> columns = transposed(rows, width, height);
+  std::vector<std::uint8_t> columns(rows.size());
+  transpose(rows, width, height, columns);
   slidingExtreme(columns.data(), height, width, window, 0, larger);
   slidingExtreme(columns.data(), height, width, window, 255, smaller);
-  rows = transposed(columns, height, width);
+  transpose(columns, height, width, rows);
   slidingExtreme(rows.data(), width, height, window, 255, smaller);
   return rows;
 }
