@@ -44,6 +44,9 @@ constexpr double kContrastEpsilon = 1e-6;
 constexpr double kContrastGamma = 1;
 constexpr double kDeviationScale = 128;
 constexpr int kLongestStroke = 100;
+// Pages beyond this many pixels estimate the stroke width on bands of rows.
+constexpr std::int64_t kLargestSample = 4'000'000;
+constexpr int kSampleBandRows = 64;
 
 std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
 
@@ -241,14 +244,38 @@ std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const Ca
   return result;
 }
 
+// Step 3 on the whole page when it is small, and on bands of rows spread
+// evenly over it when it is large: the most frequent width is a statistic of
+// the whole page, which some four million of its pixels settle as well.
+int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
+  const std::int64_t pixels = std::int64_t(width) * height;
+  const int every = int(
+      std::min<std::int64_t>(height / kSampleBandRows + 1, (pixels + kLargestSample - 1) / kLargestSample));
+  std::vector<std::uint8_t> sample;
+  int sampleRows = height;
+  if (every > 1) {
+    sampleRows = 0;
+    for (int y = 0; y < height; ++y) {
+      if ((y / kSampleBandRows) % every != 0) continue;
+      sample.insert(sample.end(), grey + std::size_t(y) * width, grey + std::size_t(y + 1) * width);
+      ++sampleRows;
+    }
+    grey = sample.data();
+  }
+  CannyScratch scratch;
+  std::vector<std::uint8_t> contrast;
+  CannyEdges edges;
+  strokeEdges(grey, width, sampleRows, scratch, contrast, edges);
+  return strokeWidth(grey, edges.isEdge.data(), width, sampleRows);
+}
+
 }  // namespace
 
 void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint8_t* result) {
   CannyScratch scratch;
   std::vector<std::uint8_t> contrast;
   CannyEdges edges;
-  strokeEdges(grey, width, height, scratch, contrast, edges);
-  const int window = 2 * strokeWidth(grey, edges.isEdge.data(), width, height) + 1;
+  const int window = 2 * sampledStrokeWidth(grey, width, height) + 1;
   const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
   strokeEdges(page.data(), width, height, scratch, contrast, edges);
 
