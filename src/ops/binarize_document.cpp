@@ -154,15 +154,33 @@ void removeSinglePixelArtefacts(const std::uint8_t* labels, std::uint8_t* result
 // among their eight neighbours become background.
 void removeSpecks(const std::uint8_t* labels, std::uint8_t* result, int width, int height) {
   forEachRow(0, height, [&](int y) {
-    for (int x = 0; x < width; ++x) {
-      bool alone = labels[at(x, y, width)] == 0;
-      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1) && alone; ++ny) {
+    std::uint8_t* out = result + at(0, y, width);
+    const std::uint8_t* mid = labels + at(0, y, width);
+    // Background is 255: the neighbours inside the picture are all
+    // background when their bytes, ANDed, still give 255.
+    auto alone = [&](int x) {
+      std::uint8_t around = 255;
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
         for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
-          if ((nx != x || ny != y) && labels[at(nx, ny, width)] == 0) alone = false;
+          if (nx != x || ny != y) around &= labels[at(nx, ny, width)];
         }
       }
-      result[at(x, y, width)] = alone ? 255 : labels[at(x, y, width)];
+      return around == 255;
+    };
+    if (y == 0 || y == height - 1 || width < 3) {
+      for (int x = 0; x < width; ++x) out[x] = mid[x] == 0 && alone(x) ? 255 : mid[x];
+      return;
     }
+    const std::uint8_t* up = labels + at(0, y - 1, width);
+    const std::uint8_t* down = labels + at(0, y + 1, width);
+    out[0] = mid[0] == 0 && alone(0) ? 255 : mid[0];
+#pragma omp simd
+    for (int x = 1; x < width - 1; ++x) {
+      const std::uint8_t around =
+          up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & down[x - 1] & down[x] & down[x + 1];
+      out[x] = mid[x] == 0 && around == 255 ? 255 : mid[x];
+    }
+    out[width - 1] = mid[width - 1] == 0 && alone(width - 1) ? 255 : mid[width - 1];
   });
 }
 

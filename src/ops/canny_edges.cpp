@@ -61,6 +61,14 @@ void gaussianSmoothed(const std::uint8_t* grey, int width, int height, float* ac
   });
 }
 
+inline EdgeDirection directionOf(float gx, float gy) {
+  const float ax = std::abs(gx), ay = std::abs(gy);
+  const int diagonal = (gx > 0) == (gy > 0) ? int(EdgeDirection::Diagonal) : int(EdgeDirection::AntiDiagonal);
+  return EdgeDirection(ay <= kTan22 * ax   ? int(EdgeDirection::Horizontal)
+                       : ax <= kTan22 * ay ? int(EdgeDirection::Vertical)
+                                           : diagonal);
+}
+
 // Squared Sobel magnitudes and the direction across each edge.
 void gradients(const float* s, int width, int height, float* square, EdgeDirection* across) {
   forEachRow(0, height, [&](int y) {
@@ -69,19 +77,16 @@ void gradients(const float* s, int width, int height, float* square, EdgeDirecti
     const float* down = s + std::size_t(std::min(y + 1, height - 1)) * width;
     float* out = square + std::size_t(y) * width;
     EdgeDirection* direction = across + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const int l = std::max(x - 1, 0), r = std::min(x + 1, width - 1);
+    auto at = [&](int x, int l, int r) {
       const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
       const float gy = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
       out[x] = gx * gx + gy * gy;
-      const float ax = std::abs(gx), ay = std::abs(gy);
-      const int diagonal =
-          (gx > 0) == (gy > 0) ? int(EdgeDirection::Diagonal) : int(EdgeDirection::AntiDiagonal);
-      const int code = ay <= kTan22 * ax   ? int(EdgeDirection::Horizontal)
-                       : ax <= kTan22 * ay ? int(EdgeDirection::Vertical)
-                                           : diagonal;
-      direction[x] = EdgeDirection(code);
-    }
+      direction[x] = directionOf(gx, gy);
+    };
+    at(0, 0, std::min(1, width - 1));
+#pragma omp simd
+    for (int x = 1; x < width - 1; ++x) at(x, x - 1, x + 1);
+    if (width > 1) at(width - 1, width - 2, width - 1);
   });
 }
 
