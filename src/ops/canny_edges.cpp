@@ -22,45 +22,6 @@ constexpr float kTan22 = 0.41421356f;  // tan(22.5°): splits the four direction
 
 enum Mark : std::uint8_t { kNone = 0, kWeak = 1, kStrong = 2 };
 
-// Gaussian smoothing along the rows into `across`, then down the columns
-// into `smoothed`.
-void gaussianSmoothed(const std::uint8_t* grey, int width, int height, float* across, float* smoothed) {
-  float kernel[2 * kRadius + 1];
-  float total = 0;
-  for (int i = -kRadius; i <= kRadius; ++i) {
-    total += kernel[i + kRadius] = float(std::exp(-i * i / (2 * kSigma * kSigma)));
-  }
-  for (float& weight : kernel) weight /= total;
-
-  forEachRow(0, height, [&](int y) {
-    thread_local std::vector<float> padded;
-    padded.resize(std::size_t(width) + 2 * kRadius);
-    const std::uint8_t* in = grey + std::size_t(y) * width;
-    for (int i = 0; i < kRadius; ++i) {
-      padded[i] = in[0];
-      padded[kRadius + width + i] = in[width - 1];
-    }
-    for (int x = 0; x < width; ++x) padded[kRadius + x] = in[x];
-    float* out = across + std::size_t(y) * width;
-    std::fill(out, out + width, 0.0f);
-    for (int i = 0; i <= 2 * kRadius; ++i) {
-      const float weight = kernel[i];
-      const float* shifted = padded.data() + i;
-#pragma omp simd
-      for (int x = 0; x < width; ++x) out[x] += weight * shifted[x];
-    }
-  });
-  forEachRow(0, height, [&](int y) {
-    float* out = smoothed + std::size_t(y) * width;
-    std::fill(out, out + width, 0.0f);
-    for (int i = -kRadius; i <= kRadius; ++i) {
-      const float* in = across + std::size_t(std::clamp(y + i, 0, height - 1)) * width;
-      const float weight = kernel[i + kRadius];
-      for (int x = 0; x < width; ++x) out[x] += weight * in[x];
-    }
-  });
-}
-
 inline EdgeDirection directionOf(float gx, float gy) {
   const float ax = std::abs(gx), ay = std::abs(gy);
   const int diagonal = (gx > 0) == (gy > 0) ? int(EdgeDirection::Diagonal) : int(EdgeDirection::AntiDiagonal);
@@ -69,25 +30,88 @@ inline EdgeDirection directionOf(float gx, float gy) {
                                            : diagonal);
 }
 
-// Squared Sobel magnitudes and the direction across each edge.
-void gradients(const float* s, int width, int height, float* square, EdgeDirection* across) {
-  forEachRow(0, height, [&](int y) {
-    const float* up = s + std::size_t(std::max(y - 1, 0)) * width;
-    const float* mid = s + std::size_t(y) * width;
-    const float* down = s + std::size_t(std::min(y + 1, height - 1)) * width;
-    float* out = square + std::size_t(y) * width;
-    EdgeDirection* direction = across + std::size_t(y) * width;
-    auto at = [&](int x, int l, int r) {
-      const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
-      const float gy = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
-      out[x] = gx * gx + gy * gy;
-      direction[x] = directionOf(gx, gy);
+// Gaussian smoothing, then squared Sobel magnitudes and the direction across
+// each edge. Each thread takes a band of rows and keeps only the rows it
+// needs: the rows smoothed along (a ring of 2 r + 1) and the smoothed rows
+// (a ring of 3), so no plane of floats but the result is written.
+void smoothedGradients(const std::uint8_t* grey, int width, int height, float* square,
+                       EdgeDirection* across) {
+  constexpr int kTaps = 2 * kRadius + 1;
+  float kernel[kTaps];
+  float total = 0;
+  for (int i = -kRadius; i <= kRadius; ++i) {
+    total += kernel[i + kRadius] = float(std::exp(-i * i / (2 * kSigma * kSigma)));
+  }
+  for (float& weight : kernel) weight /= total;
+
+#pragma omp parallel
+  {
+    const int bands = omp_get_num_threads(), band = omp_get_thread_num();
+    const int first = int(std::int64_t(height) * band / bands);
+    const int last = int(std::int64_t(height) * (band + 1) / bands);
+    std::vector<float> padded(std::size_t(width) + 2 * kRadius);
+    std::vector<float> alongRows(std::size_t(kTaps) * width), smoothedRows(std::size_t(3) * width);
+    auto alongRow = [&](int u) {
+      return alongRows.data() + std::size_t(((u % kTaps) + kTaps) % kTaps) * width;
     };
-    at(0, 0, std::min(1, width - 1));
+    auto smoothedRow = [&](int r) { return smoothedRows.data() + std::size_t(r % 3) * width; };
+    auto smoothAlong = [&](int u) {
+      const std::uint8_t* in = grey + std::size_t(std::clamp(u, 0, height - 1)) * width;
+      for (int i = 0; i < kRadius; ++i) {
+        padded[i] = in[0];
+        padded[kRadius + width + i] = in[width - 1];
+      }
+      for (int x = 0; x < width; ++x) padded[kRadius + x] = in[x];
+      float* out = alongRow(u);
+      std::fill(out, out + width, 0.0f);
+      for (int i = 0; i < kTaps; ++i) {
+        const float weight = kernel[i];
+        const float* shifted = padded.data() + i;
 #pragma omp simd
-    for (int x = 1; x < width - 1; ++x) at(x, x - 1, x + 1);
-    if (width > 1) at(width - 1, width - 2, width - 1);
-  });
+        for (int x = 0; x < width; ++x) out[x] += weight * shifted[x];
+      }
+    };
+    auto smoothDown = [&](int r) {
+      float* out = smoothedRow(r);
+      std::fill(out, out + width, 0.0f);
+      for (int i = -kRadius; i <= kRadius; ++i) {
+        const float* in = alongRow(r + i);
+        const float weight = kernel[i + kRadius];
+#pragma omp simd
+        for (int x = 0; x < width; ++x) out[x] += weight * in[x];
+      }
+    };
+    auto gradientRow = [&](int y) {
+      const float* up = smoothedRow(std::max(y - 1, 0));
+      const float* mid = smoothedRow(y);
+      const float* down = smoothedRow(std::min(y + 1, height - 1));
+      float* out = square + std::size_t(y) * width;
+      EdgeDirection* direction = across + std::size_t(y) * width;
+      auto at = [&](int x, int l, int r) {
+        const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
+        const float gy = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
+        out[x] = gx * gx + gy * gy;
+        direction[x] = directionOf(gx, gy);
+      };
+      at(0, 0, std::min(1, width - 1));
+#pragma omp simd
+      for (int x = 1; x < width - 1; ++x) at(x, x - 1, x + 1);
+      if (width > 1) at(width - 1, width - 2, width - 1);
+    };
+
+    if (first < last) {
+      // Smoothed rows first - 1 .. last (within the picture) give the
+      // gradients of rows first .. last - 1.
+      const int smoothedFirst = std::max(first - 1, 0), smoothedLast = std::min(last, height - 1);
+      int nextAlong = smoothedFirst - kRadius;
+      for (int r = smoothedFirst; r <= smoothedLast; ++r) {
+        for (; nextAlong <= r + kRadius; ++nextAlong) smoothAlong(nextAlong);
+        smoothDown(r);
+        if (r - 1 >= first && r - 1 < last) gradientRow(r - 1);
+      }
+      if (last == height) gradientRow(height - 1);
+    }
+  }
 }
 
 // The squared magnitude that a share kShareBelowHigh of the pixels stay below.
@@ -121,15 +145,13 @@ constexpr int stepY(EdgeDirection direction) {
 void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& scratch, CannyEdges& edges) {
   const std::size_t count = std::size_t(width) * height;
   if (scratch.size != count) {
-    scratch.first.reset(new float[count]);
-    scratch.second.reset(new float[count]);
+    scratch.squares.reset(new float[count]);
     scratch.size = count;
   }
   edges.isEdge.resize(count);
   edges.across.resize(count);
-  float* square = scratch.first.get();
-  gaussianSmoothed(grey, width, height, scratch.first.get(), scratch.second.get());
-  gradients(scratch.second.get(), width, height, square, edges.across.data());
+  float* square = scratch.squares.get();
+  smoothedGradients(grey, width, height, square, edges.across.data());
 
   float largest = 0;
 #pragma omp parallel for reduction(max : largest) schedule(static)

@@ -14,11 +14,11 @@ struct CannyEdges {
   std::vector<EdgeDirection> across;
 };
 
-// Planes of floats that one run leaves for the next, so that a second run on
-// a picture of the same size allocates nothing.
+// The squared gradient magnitudes, a plane that one run leaves for the next,
+// so that a second run on a picture of the same size allocates nothing.
 struct CannyScratch {
   std::size_t size = 0;
-  std::unique_ptr<float[]> first, second;
+  std::unique_ptr<float[]> squares;
 };
 
 // J. Canny, 1986, "A computational approach to edge detection": Gaussian
