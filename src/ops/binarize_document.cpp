@@ -76,26 +76,25 @@ void adaptiveContrast(const std::uint8_t* grey, int width, int height, std::vect
 
   contrast.resize(std::size_t(width) * height);
   forEachRow(0, height, [&](int y) {
-    // Extremes of three along the row, for the rows above, at and below y.
-    thread_local std::vector<std::uint8_t> rowHighest, rowLowest;
-    rowHighest.resize(std::size_t(3) * width);
-    rowLowest.resize(std::size_t(3) * width);
-    for (int i = 0; i < 3; ++i) {
-      const std::uint8_t* in = grey + std::size_t(std::clamp(y - 1 + i, 0, height - 1)) * width;
-      std::uint8_t* high = rowHighest.data() + std::size_t(i) * width;
-      std::uint8_t* low = rowLowest.data() + std::size_t(i) * width;
-      for (int x = 0; x < width; ++x) {
-        const std::uint8_t a = in[std::max(x - 1, 0)], b = in[x], c = in[std::min(x + 1, width - 1)];
-        high[x] = std::max({a, b, c});
-        low[x] = std::min({a, b, c});
-      }
+    // Extremes of each column's three pixels, then of three such columns.
+    thread_local std::vector<std::uint8_t> columnHighest, columnLowest;
+    columnHighest.resize(std::size_t(width));
+    columnLowest.resize(std::size_t(width));
+    const std::uint8_t* above = grey + std::size_t(std::max(y - 1, 0)) * width;
+    const std::uint8_t* at = grey + std::size_t(y) * width;
+    const std::uint8_t* below = grey + std::size_t(std::min(y + 1, height - 1)) * width;
+    std::uint8_t* high = columnHighest.data();
+    std::uint8_t* low = columnLowest.data();
+#pragma omp simd
+    for (int x = 0; x < width; ++x) {
+      high[x] = std::max(std::max(above[x], at[x]), below[x]);
+      low[x] = std::min(std::min(above[x], at[x]), below[x]);
     }
     std::uint8_t* out = contrast.data() + std::size_t(y) * width;
-    const std::uint8_t* h = rowHighest.data();
-    const std::uint8_t* l = rowLowest.data();
     for (int x = 0; x < width; ++x) {
-      const int highest = std::max({h[x], h[x + width], h[x + 2 * width]});
-      const int lowest = std::min({l[x], l[x + width], l[x + 2 * width]});
+      const int left = std::max(x - 1, 0), right = std::min(x + 1, width - 1);
+      const int highest = std::max({high[left], high[x], high[right]});
+      const int lowest = std::min({low[left], low[x], low[right]});
       out[x] = table[highest * 256 + lowest];
     }
   });
