@@ -23,7 +23,8 @@ inline int mirrorIndex(int i, int n) noexcept {
 // beyond its borders. An even window reaches one pixel further up and left.
 // With a mask, only pixels whose mask byte is 1 count, and `counts` says how
 // many did; without one, `counts` is null and every window holds window²
-// pixels.
+// pixels. `rowFn(WindowRow)` is called once for every row, from several
+// threads at once.
 //
 // Each thread slides its own band of rows: a column sum per pixel for the
 // window's rows, then a prefix sum along the row, so the cost per pixel does
