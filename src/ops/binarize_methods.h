@@ -30,6 +30,9 @@ struct BinarizeMethodInfo {
   std::string_view caption;  // in the dialog (Ukrainian)
   std::string_view summary;  // one line for --help and the README
   std::vector<BinarizeParameter> parameters;
+  // Binarizes a grey plane (see binarizeLevels) with one value per parameter.
+  void (*run)(const std::uint8_t* grey, int width, int height, const double* values,
+              std::uint8_t* result) = nullptr;
 };
 
 // Every method, in the order the dialog and --help list them.

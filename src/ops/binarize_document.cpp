@@ -1,0 +1,323 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "image/row_blocks.h"
+#include "ops/canny_edges.h"
+#include "ops/grey_closing.h"
+#include "ops/threshold_methods.h"
+#include "ops/window_sums.h"
+
+namespace gradbin {
+
+// The recommended method for pages: the stroke-edge threshold of B. Su, S. Lu,
+// C. L. Tan, 2013, "Robust document image binarization technique for
+// degraded document images" (IEEE Transactions on Image Processing 22(4)),
+// run on the page divided by its estimated background as in S. Lu, B. Su,
+// C. L. Tan, 2010, "Document image binarization using background estimation
+// and stroke edges" (IJDAR 13(4)), whose method won DIBCO 2009:
+//  1. adaptive contrast a C + (1 - a)(max - min) over each 3 x 3 neighbourhood,
+//     C = (max - min) / (max + min + e) the local contrast, a = (sd / 128)^g
+//     from the picture's standard deviation sd, g = 1, levels on 0..1;
+//  2. Otsu's threshold on the contrast marks the high-contrast pixels, and
+//     those on Canny's edges are the stroke edge pixels;
+//  3. the stroke width EW is the most frequent distance along a row from an
+//     edge where the levels fall to the next edge; the window side is
+//     W = 2 EW + 1;
+//  4. background: a grey closing over the window (strokes are narrower than
+//     it) smoothed by the window's mean; each level becomes its share of the
+//     background, which flattens shading, stains and uneven light. Steps 1
+//     and 2 run again on that page;
+//  5. ink where the window holds at least W edge pixels and the level is at
+//     most their mean plus half their deviation; an edge pixel counts with
+//     the mean level of the two pixels across it, so that a sharp step (the
+//     edge pixel at paper level) gives the same threshold as a blurred one;
+//  6. clean-up: lone ink pixels go; the two pixels on either side of an edge
+//     pixel, across the edge, end in different classes; single-pixel notches
+//     and bumps along the strokes are filled and cut.
+// The method has no parameters. 3 x 3 neighbourhoods repeat border pixels,
+// windows mirror the picture, the closing cuts its window at the borders.
+
+namespace {
+
+constexpr double kContrastEpsilon = 1e-6;
+constexpr double kContrastGamma = 1;
+constexpr double kDeviationScale = 128;
+constexpr int kLongestStroke = 100;
+// Pages beyond this many pixels estimate the stroke width on bands of rows.
+constexpr std::int64_t kLargestSample = 4'000'000;
+constexpr int kSampleBandRows = 64;
+
+std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
+
+// The contrast map of step 1, quantised to 256 levels for Otsu, into
+// `contrast`. The contrast depends on a neighbourhood's extremes alone, so a
+// table over every pair of them serves all pixels.
+void adaptiveContrast(const std::uint8_t* grey, int width, int height, std::vector<std::uint8_t>& contrast) {
+  const GreyCounts counts = countGreyLevels(grey, width, height);
+  double total = 0, sum = 0, squares = 0;
+  for (int level = 0; level < 256; ++level) {
+    total += double(counts[level]);
+    sum += double(counts[level]) * level;
+    squares += double(counts[level]) * level * level;
+  }
+  const double mean = sum / total;
+  const double deviation = std::sqrt(std::max(0.0, squares / total - mean * mean));
+  const double weight = std::min(1.0, std::pow(deviation / kDeviationScale, kContrastGamma));
+  std::vector<std::uint8_t> table(256 * 256, 0);
+  for (int highest = 0; highest < 256; ++highest) {
+    for (int lowest = 0; lowest <= highest; ++lowest) {
+      const double spread = (highest - lowest) / 255.0;
+      const double local = spread / ((highest + lowest) / 255.0 + kContrastEpsilon);
+      const double value = weight * local + (1 - weight) * spread;
+      table[highest * 256 + lowest] = std::uint8_t(std::min(255.0, value * 255.0));
+    }
+  }
+
+  contrast.resize(std::size_t(width) * height);
+  forEachRow(0, height, [&](int y) {
+    // Extremes of each column's three pixels, then of three such columns.
+    thread_local std::vector<std::uint8_t> columnHighest, columnLowest;
+    columnHighest.resize(std::size_t(width));
+    columnLowest.resize(std::size_t(width));
+    const std::uint8_t* above = grey + std::size_t(std::max(y - 1, 0)) * width;
+    const std::uint8_t* at = grey + std::size_t(y) * width;
+    const std::uint8_t* below = grey + std::size_t(std::min(y + 1, height - 1)) * width;
+    std::uint8_t* high = columnHighest.data();
+    std::uint8_t* low = columnLowest.data();
+#pragma omp simd
+    for (int x = 0; x < width; ++x) {
+      high[x] = std::max(std::max(above[x], at[x]), below[x]);
+      low[x] = std::min(std::min(above[x], at[x]), below[x]);
+    }
+    std::uint8_t* out = contrast.data() + std::size_t(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const int left = std::max(x - 1, 0), right = std::min(x + 1, width - 1);
+      const int highest = std::max({high[left], high[x], high[right]});
+      const int lowest = std::min({low[left], low[x], low[right]});
+      out[x] = table[highest * 256 + lowest];
+    }
+  });
+}
+
+// Step 2: Canny's edges where the adaptive contrast is high, into `edges`.
+void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch& scratch,
+                 std::vector<std::uint8_t>& contrast, CannyEdges& edges) {
+  adaptiveContrast(levels, width, height, contrast);
+  const int contrastThreshold = otsuThreshold(countGreyLevels(contrast.data(), width, height));
+  cannyEdges(levels, width, height, scratch, edges);
+  forEachRow(0, height, [&](int y) {
+    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
+      edges.isEdge[i] = contrast[i] > contrastThreshold && edges.isEdge[i] ? 1 : 0;
+    }
+  });
+}
+
+// Step 3: the most frequent width of a stroke, from each edge pixel where
+// the levels fall to the next edge pixel along the row.
+int strokeWidth(const std::uint8_t* grey, const std::uint8_t* isEdge, int width, int height) {
+  std::vector<std::int64_t> widths(kLongestStroke + 1, 0);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* level = grey + std::size_t(y) * width;
+    const std::uint8_t* edge = isEdge + std::size_t(y) * width;
+    for (int x = 0; x + 1 < width; ++x) {
+      if (!edge[x] || edge[x + 1] || level[x] <= level[x + 1]) continue;
+      int next = x + 1;
+      while (next < width && !edge[next] && next - x <= kLongestStroke) ++next;
+      if (next < width && edge[next] && next - x <= kLongestStroke) ++widths[next - x];
+    }
+  }
+  int best = 0;
+  for (int w = 2; w <= kLongestStroke; ++w) {
+    if (widths[w] > widths[best]) best = w;
+  }
+  return best > 0 ? best : 2;
+}
+
+// Step 6's last part, from `labels` into `result`: a pixel whose four
+// neighbours all belong to the other class joins them.
+void removeSinglePixelArtefacts(const std::uint8_t* labels, std::uint8_t* result, int width, int height) {
+  forEachRow(0, height, [&](int y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t v = labels[at(x, y, width)];
+      const std::uint8_t l = labels[at(std::max(x - 1, 0), y, width)];
+      const std::uint8_t r = labels[at(std::min(x + 1, width - 1), y, width)];
+      const std::uint8_t u = labels[at(x, std::max(y - 1, 0), width)];
+      const std::uint8_t d = labels[at(x, std::min(y + 1, height - 1), width)];
+      result[at(x, y, width)] = l != v && r != v && u != v && d != v ? l : v;
+    }
+  });
+}
+
+// Step 6's first part, from `labels` into `result`: ink pixels with no ink
+// among their eight neighbours become background.
+void removeSpecks(const std::uint8_t* labels, std::uint8_t* result, int width, int height) {
+  forEachRow(0, height, [&](int y) {
+    std::uint8_t* out = result + at(0, y, width);
+    const std::uint8_t* mid = labels + at(0, y, width);
+    // Background is 255: the neighbours inside the picture are all
+    // background when their bytes, ANDed, still give 255.
+    auto alone = [&](int x) {
+      std::uint8_t around = 255;
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+          if (nx != x || ny != y) around &= labels[at(nx, ny, width)];
+        }
+      }
+      return around == 255;
+    };
+    if (y == 0 || y == height - 1 || width < 3) {
+      for (int x = 0; x < width; ++x) out[x] = mid[x] == 0 && alone(x) ? 255 : mid[x];
+      return;
+    }
+    const std::uint8_t* up = labels + at(0, y - 1, width);
+    const std::uint8_t* down = labels + at(0, y + 1, width);
+    out[0] = mid[0] == 0 && alone(0) ? 255 : mid[0];
+#pragma omp simd
+    for (int x = 1; x < width - 1; ++x) {
+      const std::uint8_t around =
+          up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & down[x - 1] & down[x] & down[x + 1];
+      out[x] = mid[x] == 0 && around == 255 ? 255 : mid[x];
+    }
+    out[width - 1] = mid[width - 1] == 0 && alone(width - 1) ? 255 : mid[width - 1];
+  });
+}
+
+// Step 6's second part, in row order: when both pixels across an edge pixel
+// fell in the same class, the brighter of two ink pixels becomes background,
+// or the darker of two background pixels becomes ink.
+void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& edges, std::uint8_t* result, int width,
+                         int height) {
+  for (int y = 1; y + 1 < height; ++y) {
+    for (int x = 1; x + 1 < width; ++x) {
+      const std::size_t i = at(x, y, width);
+      if (!edges.isEdge[i]) continue;
+      int dx = 1, dy = 0;
+      switch (edges.across[i]) {
+        case EdgeDirection::Horizontal:
+          dx = 1, dy = 0;
+          break;
+        case EdgeDirection::Vertical:
+          dx = 0, dy = 1;
+          break;
+        case EdgeDirection::Diagonal:
+          dx = 1, dy = 1;
+          break;
+        case EdgeDirection::AntiDiagonal:
+          dx = 1, dy = -1;
+          break;
+      }
+      const std::size_t a = at(x - dx, y - dy, width), b = at(x + dx, y + dy, width);
+      if (result[a] != result[b]) continue;
+      const bool aBrighter = grey[a] > grey[b];
+      if (result[a] == 0) {
+        result[aBrighter ? a : b] = 255;
+      } else {
+        result[aBrighter ? b : a] = 0;
+      }
+    }
+  }
+}
+
+// The page divided by its background: a grey closing over the window wipes
+// out the strokes, a mean over the window smooths what is left, and each
+// level becomes its share of that background on 0..255.
+std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int width, int height,
+                                                 int window) {
+  const std::vector<std::uint8_t> closed = greyClosing(grey, width, height, window);
+  std::vector<std::uint8_t> normalised(std::size_t(width) * height);
+  const double area = double(window) * window;
+  forEachWindowRow(closed.data(), nullptr, width, height, window, [&](const WindowRow& row) {
+    const std::uint8_t* level = grey + std::size_t(row.y) * width;
+    std::uint8_t* out = normalised.data() + std::size_t(row.y) * width;
+    for (int x = 0; x < width; ++x) {
+      const double background = std::max(1.0, row.sums[x] / area);
+      out[x] = std::uint8_t(std::min(255.0, std::round(255.0 * level[x] / background)));
+    }
+  });
+  return normalised;
+}
+
+// The level of each edge pixel for the threshold: the mean of the two pixels
+// across the edge. On a blurred edge that is about the edge pixel's own
+// level; on a sharp step, where the edge pixel takes one side's level, it is
+// the middle between ink and paper all the same.
+std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const CannyEdges& edges, int width,
+                                            int height) {
+  std::vector<std::uint8_t> result(std::size_t(width) * height);
+  const std::ptrdiff_t offsets[4] = {1, std::ptrdiff_t(width) + 1, std::ptrdiff_t(width),
+                                     1 - std::ptrdiff_t(width)};
+  forEachRow(0, height, [&](int y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = at(x, y, width);
+      if (!edges.isEdge[i] || x == 0 || y == 0 || x == width - 1 || y == height - 1) {
+        result[i] = levels[i];
+        continue;
+      }
+      const std::ptrdiff_t step = offsets[int(edges.across[i])];
+      result[i] = std::uint8_t((levels[i - step] + levels[i + step] + 1) / 2);
+    }
+  });
+  return result;
+}
+
+// Step 3 on the whole page when it is small, and on bands of rows spread
+// evenly over it when it is large: the most frequent width is a statistic of
+// the whole page, which some four million of its pixels settle as well.
+int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
+  const std::int64_t pixels = std::int64_t(width) * height;
+  const int every = int(
+      std::min<std::int64_t>(height / kSampleBandRows + 1, (pixels + kLargestSample - 1) / kLargestSample));
+  std::vector<std::uint8_t> sample;
+  int sampleRows = height;
+  if (every > 1) {
+    sampleRows = 0;
+    for (int y = 0; y < height; ++y) {
+      if ((y / kSampleBandRows) % every != 0) continue;
+      sample.insert(sample.end(), grey + std::size_t(y) * width, grey + std::size_t(y + 1) * width);
+      ++sampleRows;
+    }
+    grey = sample.data();
+  }
+  CannyScratch scratch;
+  std::vector<std::uint8_t> contrast;
+  CannyEdges edges;
+  strokeEdges(grey, width, sampleRows, scratch, contrast, edges);
+  return strokeWidth(grey, edges.isEdge.data(), width, sampleRows);
+}
+
+}  // namespace
+
+void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint8_t* result) {
+  CannyScratch scratch;
+  std::vector<std::uint8_t> contrast;
+  CannyEdges edges;
+  const int window = 2 * sampledStrokeWidth(grey, width, height) + 1;
+  const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
+  strokeEdges(page.data(), width, height, scratch, contrast, edges);
+
+  const std::vector<std::uint8_t> edgeLevels = levelsAcrossEdges(page.data(), edges, width, height);
+  const double fewestEdges = window;
+  std::vector<std::uint8_t>& labels = contrast;  // no longer needed: reused
+  forEachWindowRow(edgeLevels.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
+    const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
+    std::uint8_t* out = labels.data() + std::size_t(row.y) * width;
+#pragma omp simd
+    for (int x = 0; x < width; ++x) {
+      // At most the edges' mean plus half their deviation, on squares.
+      const double found = std::max(1.0, row.counts[x]);
+      const double mean = row.sums[x] / found;
+      const double variance = std::max(0.0, row.squares[x] / found - mean * mean);
+      const double above = level[x] - mean;
+      const bool ink = (row.counts[x] >= fewestEdges) & ((above <= 0) | (4 * above * above <= variance));
+      out[x] = ink ? 0 : 255;
+    }
+  });
+
+  removeSpecks(labels.data(), result, width, height);
+  separateAcrossEdges(page.data(), edges, result, width, height);
+  removeSinglePixelArtefacts(result, labels.data(), width, height);
+  std::copy(labels.begin(), labels.end(), result);
+}
+
+}  // namespace gradbin

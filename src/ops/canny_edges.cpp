@@ -1,0 +1,220 @@
+#include "ops/canny_edges.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "image/row_blocks.h"
+
+namespace gradbin {
+
+namespace {
+
+constexpr double kSigma = 1.4142135623730951;
+constexpr int kRadius = 5;  // ceil(3 sigma)
+constexpr double kShareBelowHigh = 0.7;
+constexpr float kLowToHigh = 0.4f;
+// Bins over the squared magnitudes: fine enough that the 70 % point, which
+// lies low on a page, is placed to within a fraction of a percent.
+constexpr int kSquareBins = 1 << 16;
+constexpr float kTan22 = 0.41421356f;  // tan(22.5°): splits the four directions
+
+enum Mark : std::uint8_t { kNone = 0, kWeak = 1, kStrong = 2 };
+
+inline EdgeDirection directionOf(float gx, float gy) {
+  const float ax = std::abs(gx), ay = std::abs(gy);
+  const int diagonal = (gx > 0) == (gy > 0) ? int(EdgeDirection::Diagonal) : int(EdgeDirection::AntiDiagonal);
+  return EdgeDirection(ay <= kTan22 * ax   ? int(EdgeDirection::Horizontal)
+                       : ax <= kTan22 * ay ? int(EdgeDirection::Vertical)
+                                           : diagonal);
+}
+
+// Gaussian smoothing, then squared Sobel magnitudes and the direction across
+// each edge. Each thread takes a band of rows and keeps only the rows it
+// needs: the rows smoothed along (a ring of 2 r + 1) and the smoothed rows
+// (a ring of 3), so no plane of floats but the result is written.
+void smoothedGradients(const std::uint8_t* grey, int width, int height, float* square,
+                       EdgeDirection* across) {
+  constexpr int kTaps = 2 * kRadius + 1;
+  float kernel[kTaps];
+  float total = 0;
+  for (int i = -kRadius; i <= kRadius; ++i) {
+    total += kernel[i + kRadius] = float(std::exp(-i * i / (2 * kSigma * kSigma)));
+  }
+  for (float& weight : kernel) weight /= total;
+
+#pragma omp parallel
+  {
+    const int bands = omp_get_num_threads(), band = omp_get_thread_num();
+    const int first = int(std::int64_t(height) * band / bands);
+    const int last = int(std::int64_t(height) * (band + 1) / bands);
+    std::vector<float> padded(std::size_t(width) + 2 * kRadius);
+    std::vector<float> alongRows(std::size_t(kTaps) * width), smoothedRows(std::size_t(3) * width);
+    auto alongRow = [&](int u) {
+      return alongRows.data() + std::size_t(((u % kTaps) + kTaps) % kTaps) * width;
+    };
+    auto smoothedRow = [&](int r) { return smoothedRows.data() + std::size_t(r % 3) * width; };
+    auto smoothAlong = [&](int u) {
+      const std::uint8_t* in = grey + std::size_t(std::clamp(u, 0, height - 1)) * width;
+      for (int i = 0; i < kRadius; ++i) {
+        padded[i] = in[0];
+        padded[kRadius + width + i] = in[width - 1];
+      }
+      for (int x = 0; x < width; ++x) padded[kRadius + x] = in[x];
+      float* out = alongRow(u);
+      std::fill(out, out + width, 0.0f);
+      for (int i = 0; i < kTaps; ++i) {
+        const float weight = kernel[i];
+        const float* shifted = padded.data() + i;
+#pragma omp simd
+        for (int x = 0; x < width; ++x) out[x] += weight * shifted[x];
+      }
+    };
+    auto smoothDown = [&](int r) {
+      float* out = smoothedRow(r);
+      std::fill(out, out + width, 0.0f);
+      for (int i = -kRadius; i <= kRadius; ++i) {
+        const float* in = alongRow(r + i);
+        const float weight = kernel[i + kRadius];
+#pragma omp simd
+        for (int x = 0; x < width; ++x) out[x] += weight * in[x];
+      }
+    };
+    auto gradientRow = [&](int y) {
+      const float* up = smoothedRow(std::max(y - 1, 0));
+      const float* mid = smoothedRow(y);
+      const float* down = smoothedRow(std::min(y + 1, height - 1));
+      float* out = square + std::size_t(y) * width;
+      EdgeDirection* direction = across + std::size_t(y) * width;
+      auto at = [&](int x, int l, int r) {
+        const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
+        const float gy = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
+        out[x] = gx * gx + gy * gy;
+        direction[x] = directionOf(gx, gy);
+      };
+      at(0, 0, std::min(1, width - 1));
+#pragma omp simd
+      for (int x = 1; x < width - 1; ++x) at(x, x - 1, x + 1);
+      if (width > 1) at(width - 1, width - 2, width - 1);
+    };
+
+    if (first < last) {
+      // Smoothed rows first - 1 .. last (within the picture) give the
+      // gradients of rows first .. last - 1.
+      const int smoothedFirst = std::max(first - 1, 0), smoothedLast = std::min(last, height - 1);
+      int nextAlong = smoothedFirst - kRadius;
+      for (int r = smoothedFirst; r <= smoothedLast; ++r) {
+        for (; nextAlong <= r + kRadius; ++nextAlong) smoothAlong(nextAlong);
+        smoothDown(r);
+        if (r - 1 >= first && r - 1 < last) gradientRow(r - 1);
+      }
+      if (last == height) gradientRow(height - 1);
+    }
+  }
+}
+
+// The squared magnitude that a share kShareBelowHigh of the pixels stay below.
+float highSquare(const float* square, std::size_t count, float largest) {
+  std::vector<std::int64_t> bins(kSquareBins, 0);
+  const float scale = (kSquareBins - 1) / largest;
+#pragma omp parallel
+  {
+    std::vector<std::int64_t> own(kSquareBins, 0);
+#pragma omp for schedule(static)
+    for (std::size_t i = 0; i < count; ++i) ++own[int(square[i] * scale)];
+#pragma omp critical
+    for (int bin = 0; bin < kSquareBins; ++bin) bins[bin] += own[bin];
+  }
+  std::int64_t below = 0;
+  int bin = 0;
+  for (; bin < kSquareBins - 1; ++bin) {
+    below += bins[bin];
+    if (double(below) > kShareBelowHigh * double(count)) break;
+  }
+  return float(bin + 1) / scale;
+}
+
+constexpr int stepX(EdgeDirection direction) { return direction == EdgeDirection::Vertical ? 0 : 1; }
+constexpr int stepY(EdgeDirection direction) {
+  return direction == EdgeDirection::Horizontal ? 0 : direction == EdgeDirection::AntiDiagonal ? -1 : 1;
+}
+
+}  // namespace
+
+void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& scratch, CannyEdges& edges) {
+  const std::size_t count = std::size_t(width) * height;
+  if (scratch.size != count) {
+    scratch.squares.reset(new float[count]);
+    scratch.size = count;
+  }
+  edges.isEdge.resize(count);
+  edges.across.resize(count);
+  float* square = scratch.squares.get();
+  smoothedGradients(grey, width, height, square, edges.across.data());
+
+  float largest = 0;
+#pragma omp parallel for reduction(max : largest) schedule(static)
+  for (std::size_t i = 0; i < count; ++i) largest = std::max(largest, square[i]);
+  std::uint8_t* mark = edges.isEdge.data();
+  if (!(largest > 0)) {
+    std::fill(mark, mark + count, 0);
+    return;
+  }
+  const float high = highSquare(square, count, largest);
+  const float low = kLowToHigh * kLowToHigh * high;
+
+  // Thinning: a pixel stays when it is no smaller than both neighbours across
+  // its edge.
+  const std::ptrdiff_t offsets[4] = {1, std::ptrdiff_t(width) + 1, std::ptrdiff_t(width),
+                                     1 - std::ptrdiff_t(width)};
+  forEachRow(0, height, [&](int y) {
+    const bool borderRow = y == 0 || y == height - 1;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = std::size_t(y) * width + x;
+      const float m = square[i];
+      mark[i] = kNone;
+      if (m < low) continue;
+      float before, after;
+      if (borderRow || x == 0 || x == width - 1) {
+        const int dx = stepX(edges.across[i]), dy = stepY(edges.across[i]);
+        const int x1 = std::clamp(x - dx, 0, width - 1), y1 = std::clamp(y - dy, 0, height - 1);
+        const int x2 = std::clamp(x + dx, 0, width - 1), y2 = std::clamp(y + dy, 0, height - 1);
+        before = square[std::size_t(y1) * width + x1];
+        after = square[std::size_t(y2) * width + x2];
+      } else {
+        const std::ptrdiff_t step = offsets[int(edges.across[i])];
+        before = square[i - step];
+        after = square[i + step];
+      }
+      if (m >= before && m > after) mark[i] = m >= high ? kStrong : kWeak;
+    }
+  });
+
+  // Hysteresis: weak pixels joined to a strong one through weak ones stay.
+  std::vector<std::size_t> stack;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (mark[i] != kStrong) continue;
+    stack.push_back(i);
+    while (!stack.empty()) {
+      const std::size_t j = stack.back();
+      stack.pop_back();
+      const int y = int(j / width), x = int(j % width);
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+          const std::size_t k = std::size_t(ny) * width + nx;
+          if (mark[k] == kWeak) {
+            mark[k] = kStrong;
+            stack.push_back(k);
+          }
+        }
+      }
+    }
+  }
+  forEachRow(0, height, [&](int y) {
+    std::uint8_t* row = mark + std::size_t(y) * width;
+    for (int x = 0; x < width; ++x) row[x] = row[x] == kStrong ? 1 : 0;
+  });
+}
+
+}  // namespace gradbin

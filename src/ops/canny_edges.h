@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace gradbin {
+
+// Edge directions across the edge, as the step to the neighbour on either side.
+enum class EdgeDirection : std::uint8_t { Horizontal, Diagonal, Vertical, AntiDiagonal };
+
+struct CannyEdges {
+  std::vector<std::uint8_t> isEdge;  // 1 on an edge, 0 elsewhere
+  std::vector<EdgeDirection> across;
+};
+
+// The squared gradient magnitudes, a plane that one run leaves for the next,
+// so that a second run on a picture of the same size allocates nothing.
+struct CannyScratch {
+  std::size_t size = 0;
+  std::unique_ptr<float[]> squares;
+};
+
+// J. Canny, 1986, "A computational approach to edge detection": Gaussian
+// smoothing with sigma sqrt(2), Sobel gradients, thinning to the local maxima
+// along the gradient, and hysteresis between a high threshold that 70 % of
+// the gradient magnitudes stay below and a low one at 0.4 of it (the usual
+// automatic choice). Border pixels repeat beyond the picture. `edges` is
+// filled in place.
+void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& scratch, CannyEdges& edges);
+
+}  // namespace gradbin

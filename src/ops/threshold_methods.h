@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace gradbin {
+
+// The binarization methods as plain functions over a grey plane: `width` x
+// `height` levels row after row in, 0 (ink) or 255 (background) out. Each
+// function's file names its publication and how it treats the borders.
+
+using GreyCounts = std::array<std::int64_t, 256>;
+
+GreyCounts countGreyLevels(const std::uint8_t* grey, int width, int height);
+// Ink where the level is at most `threshold`.
+void applyGlobalThreshold(const std::uint8_t* grey, int width, int height, int threshold,
+                          std::uint8_t* result);
+
+// Global thresholds: the level t that splits ink (<= t) from background.
+int otsuThreshold(const GreyCounts& counts);
+int kapurThreshold(const GreyCounts& counts);
+int triangleThreshold(const GreyCounts& counts);
+
+// Local thresholds over a `window` x `window` neighbourhood.
+void binarizeNiblack(const std::uint8_t* grey, int width, int height, int window, double k,
+                     std::uint8_t* result);
+void binarizeSauvola(const std::uint8_t* grey, int width, int height, int window, double k, double range,
+                     std::uint8_t* result);
+void binarizeWolf(const std::uint8_t* grey, int width, int height, int window, double k,
+                  std::uint8_t* result);
+// `window` 0: one eighth of the width, as the paper chooses.
+void binarizeBradley(const std::uint8_t* grey, int width, int height, int window, double percent,
+                     std::uint8_t* result);
+
+// The recommended method for scanned and photographed pages.
+void binarizeDocument(const std::uint8_t* grey, int width, int height, std::uint8_t* result);
+
+}  // namespace gradbin

@@ -1,0 +1,163 @@
+#include "ops/binarize_methods.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ops/grey.h"
+#include "ops_test_support.h"
+#include "platform/random.h"
+
+namespace gradbin {
+namespace {
+
+TEST(BinarizeMethodsTable, NamesAreUniqueAndDefaultsLieInTheirRanges) {
+  std::set<std::string_view> names;
+  for (const auto& method : binarizeMethods()) {
+    EXPECT_TRUE(names.insert(method.name).second) << method.name;
+    EXPECT_FALSE(method.caption.empty());
+    EXPECT_FALSE(method.summary.empty());
+    EXPECT_NE(method.run, nullptr);
+    for (const auto& parameter : method.parameters) {
+      EXPECT_LE(parameter.minimum, parameter.defaultValue) << method.name << " " << parameter.key;
+      EXPECT_LE(parameter.defaultValue, parameter.maximum) << method.name << " " << parameter.key;
+    }
+    EXPECT_EQ(parseBinarizeSettings(method.name).values, defaultSettings(method).values);
+  }
+  for (const char* name :
+       {"otsu", "kapur", "triangle", "niblack", "sauvola", "wolf", "bradley", "document"}) {
+    EXPECT_EQ(names.count(name), 1u) << name;
+  }
+}
+
+TEST(ParseBinarizeSettings, ReadsValuesAndKeepsTheOtherDefaults) {
+  const BinarizeSettings settings = parseBinarizeSettings("sauvola:window=31,k=0.34");
+  ASSERT_NE(settings.method, nullptr);
+  EXPECT_EQ(settings.method->name, "sauvola");
+  EXPECT_EQ(settings.values, (std::vector<double>{31, 0.34, 128}));
+  EXPECT_EQ(parseBinarizeSettings("niblack:k=-0.3").values, (std::vector<double>{15, -0.3}));
+  EXPECT_EQ(parseBinarizeSettings("bradley:window=0,percent=100").values, (std::vector<double>{0, 100}));
+}
+
+TEST(ParseBinarizeSettings, RefusesWhatDoesNotFitAndNamesIt) {
+  struct Case {
+    const char* text;
+    const char* named;  // what the message must mention
+  };
+  const Case cases[] = {
+      {"", "''"},
+      {"nosuch", "nosuch"},
+      {"Otsu", "Otsu"},
+      {"otsu:k=1", "'k'"},
+      {"sauvola:q=1", "'q'"},
+      {"sauvola:window", "'window'"},
+      {"sauvola:k=", "'k'"},
+      {"sauvola:k=abc", "abc"},
+      {"sauvola:k=0.2x", "0.2x"},
+      {"sauvola:k=nan", "nan"},
+      {"sauvola:k=1e999", "1e999"},
+      {"sauvola:k=1.5", "between"},
+      {"sauvola:window=2", "between"},
+      {"sauvola:window=10000", "between"},
+      {"sauvola:window=25.5", "whole"},
+      {"sauvola:window=25,", "''"},
+      {"bradley:percent=-1", "'percent'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseBinarizeSettings(c.text);
+      ADD_FAILURE() << "accepted '" << c.text << "'";
+    } catch (const BadBinarizeSettings& error) {
+      EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos)
+          << "'" << c.text << "' gave: " << error.what();
+    }
+  }
+}
+
+Bitmap pageLikeBitmap(int width, int height, std::uint64_t seed) {
+  Random random(seed);
+  Bitmap bitmap(width, height, PixelFormat::Rgb24);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool ink = (x / 3 + y / 5) % 7 == 0;
+      const int paper = 150 + (x * 80) / width + int(random.random(20));
+      const int level = ink ? paper / 3 : paper;
+      bitmap.setPixel(x, y, packColor(level, std::min(255, level + 10), level / 2));
+    }
+  }
+  return bitmap;
+}
+
+TEST(BinarizeWith, DoesNothingWithoutAPicture) {
+  WorkingImage image;
+  test::ProgressRecorder progress;
+  BinarizeWith(image, parseBinarizeSettings("document"), progress.fn());
+  EXPECT_FALSE(image.isOpen());
+  EXPECT_EQ(image.PixelGrid.size(), 0u);
+  EXPECT_TRUE(progress.values.empty());
+}
+
+// The command binarizes the black-and-white command's grey levels and stores
+// black and white pixels in the grid, the work image and the display.
+TEST(BinarizeWith, StoresTheLevelsOfTheGreyPlaneEverywhere) {
+  const Bitmap bitmap = pageLikeBitmap(61, 37, 3);
+  for (const auto& method : binarizeMethods()) {
+    WorkingImage image = test::makeWorkingImage(bitmap);
+    std::vector<std::uint8_t> grey;
+    for (int y = 0; y < bitmap.height(); ++y) {
+      for (int x = 0; x < bitmap.width(); ++x) {
+        const PackedColor c = bitmap.pixel(x, y);
+        grey.push_back(std::uint8_t(greyLevel(redOf(c), greenOf(c), blueOf(c))));
+      }
+    }
+    std::vector<std::uint8_t> levels(grey.size());
+    const BinarizeSettings settings = defaultSettings(method);
+    binarizeLevels(grey.data(), bitmap.width(), bitmap.height(), settings, levels.data());
+
+    test::ProgressRecorder progress;
+    BinarizeWith(image, settings, progress.fn());
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), 100);
+    const std::vector<PackedColor> shown = test::pixelsOf(image.DisplayImage);
+    const std::vector<PackedColor> worked = test::pixelsOf(image.WorkImage);
+    const std::vector<PackedColor> grid = test::gridColorsOf(image);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      const PackedColor expected = levels[i] ? 0xFFFFFF : 0x000000;
+      ASSERT_TRUE(levels[i] == 0 || levels[i] == 255) << method.name;
+      ASSERT_EQ(shown[i], expected) << method.name << " pixel " << i;
+      ASSERT_EQ(worked[i], expected) << method.name << " pixel " << i;
+      ASSERT_EQ(grid[i], expected) << method.name << " pixel " << i;
+    }
+  }
+}
+
+// Every method gives the same pixels whatever the number of threads.
+TEST(BinarizeLevels, SameResultOnOneAndThreeThreads) {
+  const int width = 157, height = 131;
+  Random random(11);
+  std::vector<std::uint8_t> grey(std::size_t(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool ink = (x / 4 + y / 6) % 9 == 0;
+      const int paper = 120 + x / 2 + int(random.random(30));
+      grey[std::size_t(y) * width + x] = std::uint8_t(ink ? paper / 3 : std::min(paper, 255));
+    }
+  }
+  const int threadsBefore = omp_get_max_threads();
+  for (const auto& method : binarizeMethods()) {
+    const BinarizeSettings settings = defaultSettings(method);
+    std::vector<std::uint8_t> one(grey.size()), three(grey.size());
+    omp_set_num_threads(1);
+    binarizeLevels(grey.data(), width, height, settings, one.data());
+    omp_set_num_threads(3);
+    binarizeLevels(grey.data(), width, height, settings, three.data());
+    EXPECT_EQ(one, three) << method.name;
+  }
+  omp_set_num_threads(threadsBefore);
+}
+
+}  // namespace
+}  // namespace gradbin
