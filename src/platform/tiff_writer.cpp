@@ -1,0 +1,161 @@
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/picture_formats.h"
+#include "platform/tiff_memory_io.h"
+
+namespace gradbin {
+
+namespace {
+
+constexpr PackedColor kBlack = packColor(0, 0, 0);
+constexpr PackedColor kWhite = packColor(255, 255, 255);
+// Strips of about this many uncompressed bytes: LZW restarts its table every
+// few kilobytes anyway, and a strip this size keeps the strip tables short.
+constexpr std::uint32_t kStripBytes = 64 * 1024;
+
+// How the picture goes into the file.
+struct FileLayout {
+  std::uint16_t photometric = PHOTOMETRIC_RGB;
+  std::uint16_t bits = 8;
+  std::uint16_t samples = 3;
+  std::uint16_t compression = COMPRESSION_LZW;
+  // Horizontal differencing: smooth grey and colour compress much better;
+  // it means nothing for palette indices.
+  bool predictor = false;
+  std::vector<PackedColor> palette;  // for PHOTOMETRIC_PALETTE, 2^bits entries
+};
+
+bool isBlackWhite(const std::vector<PackedColor>& table) {
+  return table.size() == 2 &&
+         ((table[0] == kBlack && table[1] == kWhite) || (table[0] == kWhite && table[1] == kBlack));
+}
+
+// Whether the table is the full grey ramp of its bit depth, black first or
+// (`whiteFirst`) white first.
+bool isGreyRamp(const std::vector<PackedColor>& table, int bits, bool whiteFirst) {
+  const std::size_t count = std::size_t{1} << bits;
+  if (table.size() != count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int level = int(i * 255 / (count - 1));
+    if (table[whiteFirst ? count - 1 - i : i] != packColor(level, level, level)) return false;
+  }
+  return true;
+}
+
+FileLayout layoutFor(const Bitmap& bitmap) {
+  FileLayout layout;
+  if (!isIndexed(bitmap.format())) {
+    layout.predictor = true;
+    return layout;
+  }
+  const std::vector<PackedColor>& table = bitmap.colorTable();
+  layout.bits = std::uint16_t(bitsPerPixel(bitmap.format()));
+  layout.samples = 1;
+  if (bitmap.format() == PixelFormat::Indexed1 && isBlackWhite(table)) {
+    layout.photometric = table[0] == kBlack ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+    layout.compression = COMPRESSION_CCITTFAX4;
+    return layout;
+  }
+  for (const bool whiteFirst : {false, true}) {
+    if (isGreyRamp(table, layout.bits, whiteFirst)) {
+      layout.photometric = whiteFirst ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+      layout.predictor = layout.bits == 8;  // libtiff differences whole bytes only
+      return layout;
+    }
+  }
+  layout.photometric = PHOTOMETRIC_PALETTE;
+  // Indices past a short table show black, and still do in the file.
+  layout.palette = table;
+  layout.palette.resize(std::size_t{1} << layout.bits, kBlack);
+  return layout;
+}
+
+void setFields(TIFF* tif, const Bitmap& bitmap, const FileLayout& layout) {
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(bitmap.width()));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(bitmap.height()));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+  if (layout.predictor) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  if (!layout.palette.empty()) {
+    std::vector<std::uint16_t> red, green, blue;
+    // 16-bit entries: 0xFF becomes 0xFFFF, so reading them back rounds exactly.
+    for (const PackedColor colour : layout.palette) {
+      red.push_back(std::uint16_t(redOf(colour) * 257));
+      green.push_back(std::uint16_t(greenOf(colour) * 257));
+      blue.push_back(std::uint16_t(blueOf(colour) * 257));
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
+  const std::uint64_t rowBytes = (std::uint64_t(bitmap.width()) * layout.bits * layout.samples + 7) / 8;
+  const auto rowsPerStrip = std::uint32_t(std::max<std::uint64_t>(1, kStripBytes / rowBytes));
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::min(rowsPerStrip, std::uint32_t(bitmap.height())));
+}
+
+// Fills `out` with row `y` as the file stores it.
+void fileRow(const Bitmap& bitmap, int y, std::vector<std::uint8_t>& out) {
+  const std::uint8_t* row = bitmap.row(y);
+  const auto width = std::size_t(bitmap.width());
+  switch (bitmap.format()) {
+    case PixelFormat::Indexed1:
+    case PixelFormat::Indexed4:
+    case PixelFormat::Indexed8:
+      std::memcpy(out.data(), row, out.size());
+      return;
+    case PixelFormat::Rgb24:
+      for (std::size_t x = 0; x < width; ++x) {
+        out[3 * x] = row[3 * x + 2];
+        out[3 * x + 1] = row[3 * x + 1];
+        out[3 * x + 2] = row[3 * x];
+      }
+      return;
+    case PixelFormat::Rgb32:
+      for (std::size_t x = 0; x < width; ++x) {
+        out[3 * x] = row[4 * x + 2];
+        out[3 * x + 1] = row[4 * x + 1];
+        out[3 * x + 2] = row[4 * x];
+      }
+      return;
+    default:
+      for (std::size_t x = 0; x < width; ++x) {
+        const PackedColor colour = bitmap.pixel(int(x), y);
+        out[3 * x] = std::uint8_t(redOf(colour));
+        out[3 * x + 1] = std::uint8_t(greenOf(colour));
+        out[3 * x + 2] = std::uint8_t(blueOf(colour));
+      }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> writeTiff(const Bitmap& bitmap, const SaveOptions& options) {
+  const FileLayout layout = layoutFor(bitmap);
+  // The caller turns a picture asked for in 1 bit into a black-and-white one.
+  if (options.bilevel && layout.compression != COMPRESSION_CCITTFAX4) throw Error(ErrorKind::NotBilevel);
+  // A TIFF file has at least one pixel.
+  if (bitmap.empty()) throw Error(ErrorKind::CannotCreateFile);
+
+  std::vector<std::uint8_t> file;
+  tiff::MemoryTiff tiff = tiff::MemoryTiff::openForWriting(file);
+  TIFF* tif = tiff.get();
+  if (!tif) throw Error(ErrorKind::CannotCreateFile);
+  setFields(tif, bitmap, layout);
+  std::vector<std::uint8_t> row((std::size_t(bitmap.width()) * layout.bits * layout.samples + 7) / 8);
+  for (int y = 0; y < bitmap.height(); ++y) {
+    // A fresh copy each row: the predictor differences the row in place.
+    fileRow(bitmap, y, row);
+    if (TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) != 1)
+      throw Error(ErrorKind::CannotCreateFile);
+  }
+  if (!tiff.close()) throw Error(ErrorKind::CannotCreateFile);
+  return file;
+}
+
+}  // namespace gradbin
