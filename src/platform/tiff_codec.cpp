@@ -91,7 +91,9 @@ std::optional<SampleLayout> ownSampleLayout(TIFF* tif) {
   }
 }
 
-// Old writers stored 8-bit colour maps where the standard has 16 bits.
+// Colour-map entries have 16 bits. Writers widen 8-bit colours either as
+// v * 257 or as v * 256; the high byte is v for both. Some old writers stored
+// the 8-bit values themselves, recognised by no entry reaching 256.
 std::vector<PackedColor> paletteOf(TIFF* tif, int bits) {
   std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
   if (TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || !red || !green || !blue) notValid();
@@ -99,9 +101,7 @@ std::vector<PackedColor> paletteOf(TIFF* tif, int bits) {
   bool eightBit = true;
   for (std::size_t i = 0; i < count; ++i)
     eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
-  auto to8 = [eightBit](std::uint16_t v) {
-    return eightBit ? int(v) : int((std::uint32_t(v) * 255 + 32767) / 65535);
-  };
+  auto to8 = [eightBit](std::uint16_t v) { return eightBit ? int(v) : int(v >> 8); };
   std::vector<PackedColor> palette(count);
   for (std::size_t i = 0; i < count; ++i) palette[i] = packColor(to8(red[i]), to8(green[i]), to8(blue[i]));
   return palette;
