@@ -51,15 +51,25 @@ Alpha alphaOf(TIFF* tif) {
   return Alpha::None;
 }
 
+// For files that leave the tag out, as readers commonly do: fax pages are
+// black on white, one sample is grey, three or more are colour.
+std::uint16_t guessedPhotometric(std::uint16_t samples, std::uint16_t compression) {
+  const bool fax = compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+                   compression == COMPRESSION_CCITTFAX4;
+  if (samples == 1) return fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+  return samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+}
+
 // The layouts our row loops read; anything else goes through RGBA.
 std::optional<SampleLayout> ownSampleLayout(TIFF* tif) {
-  std::uint16_t photometric = 0;
-  if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1) return std::nullopt;
   const auto bits = fieldOr<std::uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
   const auto samples = fieldOr<std::uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
   const auto planar = fieldOr<std::uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   const auto sampleFormat = fieldOr<std::uint16_t>(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
   const auto compression = fieldOr<std::uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  std::uint16_t photometric = 0;
+  if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
+    photometric = guessedPhotometric(samples, compression);
   const bool plainSamples = (sampleFormat == SAMPLEFORMAT_UINT || sampleFormat == SAMPLEFORMAT_VOID) &&
                             (planar == PLANARCONFIG_CONTIG || samples == 1) &&
                             compression != COMPRESSION_OJPEG;

@@ -102,5 +102,14 @@ TEST(TiffDamaged, FuzzFindingsReadOrAreRefused) {
   }
 }
 
+// A fax page that leaves out its photometric tag is black on white, as fax
+// pages are, and stays 1-bit (through libtiff's RGBA it took seconds).
+TEST(TiffDamaged, AFaxPageWithoutPhotometricIsBlackOnWhite) {
+  const Bitmap page = readTiff(
+      test::readFileBytes(fs::path(GRADBIN_TEST_DATA_DIR) / "fuzz_tiff/g4-page-without-photometric.tif"));
+  EXPECT_EQ(page.format(), PixelFormat::Indexed1);
+  EXPECT_EQ(page.colorTable(), (std::vector<PackedColor>{test::kWhite, test::kBlack}));
+}
+
 }  // namespace
 }  // namespace gradbin
