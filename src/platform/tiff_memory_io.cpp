@@ -107,8 +107,11 @@ MemoryTiff MemoryTiff::openForReading(std::span<const std::uint8_t> file) {
   return MemoryTiff(std::move(stream), "rm");  // m: no memory mapping
 }
 
-MemoryTiff MemoryTiff::openForWriting(std::vector<std::uint8_t>& out) {
+MemoryTiff MemoryTiff::openForWriting(std::vector<std::uint8_t>& out, std::size_t expectedSize) {
   out.clear();
+  // Room reserved up front spares copying the file each time it outgrows
+  // its buffer; pages never written are never touched.
+  out.reserve(expectedSize);
   auto stream = std::make_unique<Stream>();
   stream->output = &out;
   return MemoryTiff(std::move(stream), "wm");

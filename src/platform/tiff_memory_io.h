@@ -22,8 +22,9 @@ class MemoryTiff {
   // Reads the first directory. Gives a handle whose get() is null when
   // libtiff refuses the file.
   static MemoryTiff openForReading(std::span<const std::uint8_t> file);
-  // The file is written into `out`, complete once close() has returned true.
-  static MemoryTiff openForWriting(std::vector<std::uint8_t>& out);
+  // The file is written into `out`, complete once close() has returned true;
+  // `expectedSize` is a generous guess at its size.
+  static MemoryTiff openForWriting(std::vector<std::uint8_t>& out, std::size_t expectedSize);
 
   MemoryTiff(MemoryTiff&&) noexcept;
   MemoryTiff& operator=(MemoryTiff&&) noexcept;

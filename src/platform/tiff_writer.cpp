@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -17,6 +21,8 @@ constexpr PackedColor kWhite = packColor(255, 255, 255);
 // Strips of about this many uncompressed bytes: LZW restarts its table every
 // few kilobytes anyway, and a strip this size keeps the strip tables short.
 constexpr std::uint32_t kStripBytes = 64 * 1024;
+// Room for the directory, the strip tables and the colour map.
+constexpr std::size_t kHeadroomBytes = 1 << 20;
 
 // How the picture goes into the file.
 struct FileLayout {
@@ -75,9 +81,24 @@ FileLayout layoutFor(const Bitmap& bitmap) {
   return layout;
 }
 
-void setFields(TIFF* tif, const Bitmap& bitmap, const FileLayout& layout) {
+std::size_t rowBytesOf(const Bitmap& bitmap, const FileLayout& layout) {
+  return (std::size_t(bitmap.width()) * layout.bits * layout.samples + 7) / 8;
+}
+
+std::uint32_t rowsPerStripOf(const Bitmap& bitmap, const FileLayout& layout) {
+  const auto rows = std::max<std::size_t>(1, kStripBytes / rowBytesOf(bitmap, layout));
+  return std::uint32_t(std::min<std::size_t>(rows, std::size_t(bitmap.height())));
+}
+
+// LZW may grow data it cannot compress by an eighth (9-bit codes for bytes).
+std::size_t generousFileSize(std::size_t rowBytes, int rows) {
+  return rowBytes * std::size_t(rows) / 8 * 9 + kHeadroomBytes;
+}
+
+void setFields(TIFF* tif, const Bitmap& bitmap, const FileLayout& layout, int height,
+               std::uint32_t rowsPerStrip) {
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(bitmap.width()));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(bitmap.height()));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(height));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
   TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
@@ -94,9 +115,7 @@ void setFields(TIFF* tif, const Bitmap& bitmap, const FileLayout& layout) {
     }
     TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
   }
-  const std::uint64_t rowBytes = (std::uint64_t(bitmap.width()) * layout.bits * layout.samples + 7) / 8;
-  const auto rowsPerStrip = std::uint32_t(std::max<std::uint64_t>(1, kStripBytes / rowBytes));
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::min(rowsPerStrip, std::uint32_t(bitmap.height())));
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 }
 
 // Fills `out` with row `y` as the file stores it.
@@ -133,6 +152,81 @@ void fileRow(const Bitmap& bitmap, int y, std::vector<std::uint8_t>& out) {
   }
 }
 
+// Rows [firstRow, firstRow + rowCount) compressed into whole strips by a
+// libtiff handle of their own, so that bands compress side by side.
+struct EncodedBand {
+  int firstRow = 0;
+  int rowCount = 0;
+  std::vector<std::uint8_t> scratch;                        // a TIFF file of the band alone
+  std::vector<std::pair<std::size_t, std::size_t>> strips;  // offset and size in `scratch`
+  bool done = false;
+};
+
+void encodeBand(const Bitmap& bitmap, const FileLayout& layout, std::uint32_t rowsPerStrip,
+                EncodedBand& band) noexcept {
+  try {
+    const std::size_t rowBytes = rowBytesOf(bitmap, layout);
+    tiff::MemoryTiff tiff =
+        tiff::MemoryTiff::openForWriting(band.scratch, generousFileSize(rowBytes, band.rowCount));
+    TIFF* tif = tiff.get();
+    if (!tif) return;
+    setFields(tif, bitmap, layout, band.rowCount, rowsPerStrip);
+    std::vector<std::uint8_t> row(rowBytes);
+    for (int r = 0; r < band.rowCount; ++r) {
+      // A fresh copy each row: the predictor differences the row in place.
+      fileRow(bitmap, band.firstRow + r, row);
+      if (TIFFWriteScanline(tif, row.data(), std::uint32_t(r), 0) != 1) return;
+    }
+    std::uint64_t *offsets = nullptr, *sizes = nullptr;
+    if (TIFFFlushData(tif) != 1 || TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) != 1 ||
+        TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &sizes) != 1) {
+      return;
+    }
+    for (std::uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
+      band.strips.emplace_back(offsets[s], sizes[s]);
+    band.done = tiff.close();
+  } catch (const std::exception&) {
+    band.done = false;  // out of memory: the band stays undone
+  }
+}
+
+// Large pictures are cut into one band of whole strips a core; below this
+// many bytes a thread costs more than it saves.
+constexpr std::size_t kBytesWorthAThread = std::size_t{4} << 20;
+constexpr unsigned kMaxBands = 8;
+
+std::vector<EncodedBand> splitIntoBands(const Bitmap& bitmap, const FileLayout& layout,
+                                        std::uint32_t rowsPerStrip) {
+  const auto height = std::size_t(bitmap.height());
+  const std::size_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+  const std::size_t bytes = rowBytesOf(bitmap, layout) * height;
+  const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands);
+  const std::size_t count = std::clamp<std::size_t>(std::min(cores, bytes / kBytesWorthAThread), 1, strips);
+  std::vector<EncodedBand> bands(count);
+  for (std::size_t b = 0; b < count; ++b) {
+    const std::size_t firstRow = strips * b / count * rowsPerStrip;
+    const std::size_t endRow = std::min(height, strips * (b + 1) / count * rowsPerStrip);
+    bands[b].firstRow = int(firstRow);
+    bands[b].rowCount = int(endRow - firstRow);
+  }
+  return bands;
+}
+
+void encodeBands(const Bitmap& bitmap, const FileLayout& layout, std::uint32_t rowsPerStrip,
+                 std::vector<EncodedBand>& bands) {
+  std::vector<std::thread> helpers;
+  for (std::size_t b = 1; b < bands.size(); ++b) {
+    try {
+      helpers.emplace_back(encodeBand, std::cref(bitmap), std::cref(layout), rowsPerStrip,
+                           std::ref(bands[b]));
+    } catch (const std::system_error&) {
+      encodeBand(bitmap, layout, rowsPerStrip, bands[b]);  // no thread to be had: here, then
+    }
+  }
+  encodeBand(bitmap, layout, rowsPerStrip, bands[0]);
+  for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> writeTiff(const Bitmap& bitmap, const SaveOptions& options) {
@@ -142,17 +236,27 @@ std::vector<std::uint8_t> writeTiff(const Bitmap& bitmap, const SaveOptions& opt
   // A TIFF file has at least one pixel.
   if (bitmap.empty()) throw Error(ErrorKind::CannotCreateFile);
 
+  const std::uint32_t rowsPerStrip = rowsPerStripOf(bitmap, layout);
+  std::vector<EncodedBand> bands = splitIntoBands(bitmap, layout, rowsPerStrip);
+  encodeBands(bitmap, layout, rowsPerStrip, bands);
+  std::size_t encodedBytes = 0;
+  for (const EncodedBand& band : bands) {
+    if (!band.done) throw Error(ErrorKind::CannotCreateFile);
+    encodedBytes += band.scratch.size();
+  }
+
   std::vector<std::uint8_t> file;
-  tiff::MemoryTiff tiff = tiff::MemoryTiff::openForWriting(file);
+  tiff::MemoryTiff tiff = tiff::MemoryTiff::openForWriting(file, encodedBytes + kHeadroomBytes);
   TIFF* tif = tiff.get();
   if (!tif) throw Error(ErrorKind::CannotCreateFile);
-  setFields(tif, bitmap, layout);
-  std::vector<std::uint8_t> row((std::size_t(bitmap.width()) * layout.bits * layout.samples + 7) / 8);
-  for (int y = 0; y < bitmap.height(); ++y) {
-    // A fresh copy each row: the predictor differences the row in place.
-    fileRow(bitmap, y, row);
-    if (TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) != 1)
-      throw Error(ErrorKind::CannotCreateFile);
+  setFields(tif, bitmap, layout, bitmap.height(), rowsPerStrip);
+  std::uint32_t strip = 0;
+  for (EncodedBand& band : bands) {
+    for (const auto& [offset, size] : band.strips) {
+      if (TIFFWriteRawStrip(tif, strip++, band.scratch.data() + offset, tmsize_t(size)) != tmsize_t(size)) {
+        throw Error(ErrorKind::CannotCreateFile);
+      }
+    }
   }
   if (!tiff.close()) throw Error(ErrorKind::CannotCreateFile);
   return file;
