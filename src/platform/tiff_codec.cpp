@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,10 @@ using tiff::SampleKind;
 using tiff::SampleLayout;
 
 [[noreturn]] void notValid() { throw Error(ErrorKind::PictureNotValid, "TIFF"); }
+
+// Colour, alpha and a few extra samples a pixel; a file claiming more is
+// left to libtiff, whose allocations are capped.
+constexpr std::uint16_t kMaxOwnSamples = 16;
 
 // The first directory, reduced to what reading it needs.
 struct Directory {
@@ -71,7 +76,7 @@ std::optional<SampleLayout> ownSampleLayout(TIFF* tif) {
   if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1)
     photometric = guessedPhotometric(samples, compression);
   const bool plainSamples = (sampleFormat == SAMPLEFORMAT_UINT || sampleFormat == SAMPLEFORMAT_VOID) &&
-                            (planar == PLANARCONFIG_CONTIG || samples == 1) &&
+                            samples <= kMaxOwnSamples && (planar == PLANARCONFIG_CONTIG || samples == 1) &&
                             compression != COMPRESSION_OJPEG;
   if (!plainSamples) return std::nullopt;
   const bool wholeBytes = bits == 8 || bits == 16;
@@ -202,7 +207,8 @@ void readTiles(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
       rowBytes * tmsize_t(directory.blockHeight) > tileBytes) {
     notValid();
   }
-  std::vector<std::uint8_t> tile(std::size_t(tileBytes) + 1);
+  if (std::uint64_t(tileBytes) > tiff::kMaxLibraryAllocation) throw Error(ErrorKind::PictureTooLarge);
+  LargeBuffer tile(std::size_t(tileBytes) + 1);  // zero pages until written, however large
   for (std::uint32_t top = 0; top < directory.height; top += directory.blockHeight) {
     const std::uint32_t rows = std::min(directory.blockHeight, directory.height - top);
     for (std::uint32_t left = 0; left < directory.width; left += directory.blockWidth) {
@@ -248,7 +254,7 @@ Bitmap readThroughRgba(TIFF* tif, const Directory& directory) {
 }  // namespace
 
 // Only the first page of a file with several is read.
-Bitmap readTiff(std::span<const std::uint8_t> file) {
+Bitmap readTiff(std::span<const std::uint8_t> file) try {
   tiff::MemoryTiff tiff = tiff::MemoryTiff::openForReading(file);
   if (!tiff.get()) notValid();
   const Directory directory = readDirectory(tiff.get());
@@ -260,6 +266,8 @@ Bitmap readTiff(std::span<const std::uint8_t> file) {
     readStrips(tiff.get(), directory, bitmap);
   }
   return bitmap;
+} catch (const std::bad_alloc&) {
+  throw Error(ErrorKind::OutOfMemory);
 }
 
 }  // namespace gradbin

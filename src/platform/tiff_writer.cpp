@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -229,7 +230,7 @@ void encodeBands(const Bitmap& bitmap, const FileLayout& layout, std::uint32_t r
 
 }  // namespace
 
-std::vector<std::uint8_t> writeTiff(const Bitmap& bitmap, const SaveOptions& options) {
+std::vector<std::uint8_t> writeTiff(const Bitmap& bitmap, const SaveOptions& options) try {
   const FileLayout layout = layoutFor(bitmap);
   // The caller turns a picture asked for in 1 bit into a black-and-white one.
   if (options.bilevel && layout.compression != COMPRESSION_CCITTFAX4) throw Error(ErrorKind::NotBilevel);
@@ -260,6 +261,8 @@ std::vector<std::uint8_t> writeTiff(const Bitmap& bitmap, const SaveOptions& opt
   }
   if (!tiff.close()) throw Error(ErrorKind::CannotCreateFile);
   return file;
+} catch (const std::bad_alloc&) {
+  throw Error(ErrorKind::OutOfMemory);
 }
 
 }  // namespace gradbin
