@@ -45,12 +45,18 @@ tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size) {
   if (end > kMaxStreamSize) return -1;
   // libtiff is C: an exception must not cross it, so a failed allocation
   // becomes a short write, which libtiff reports as an error.
+  std::vector<std::uint8_t>& out = *stream->output;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   try {
-    if (end > stream->output->size()) stream->output->resize(end);
+    if (stream->position == out.size()) {
+      out.insert(out.end(), bytes, bytes + size);  // the usual case: appending, no zero fill first
+    } else {
+      if (end > out.size()) out.resize(end);
+      std::memcpy(out.data() + stream->position, bytes, std::size_t(size));
+    }
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  std::memcpy(stream->output->data() + stream->position, buffer, std::size_t(size));
   stream->position = end;
   return size;
 }
