@@ -193,7 +193,7 @@ tmsize_t packedRowBytes(std::uint32_t width, const SampleLayout& layout) {
 void readStrips(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
   const tmsize_t rowBytes = TIFFScanlineSize(tif);
   if (rowBytes < packedRowBytes(directory.width, *directory.samples)) notValid();
-  std::vector<std::uint8_t> row(std::size_t(rowBytes) + 1);  // +1: 16-bit samples never overrun
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
   for (std::uint32_t y = 0; y < directory.height; ++y) {
     if (TIFFReadScanline(tif, row.data(), y, 0) != 1) notValid();
     tiff::putPixels(*directory.samples, row.data(), bitmap.mutableRow(int(y)), 0, directory.width);
@@ -208,7 +208,7 @@ void readTiles(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
     notValid();
   }
   if (std::uint64_t(tileBytes) > tiff::kMaxLibraryAllocation) throw Error(ErrorKind::PictureTooLarge);
-  LargeBuffer tile(std::size_t(tileBytes) + 1);  // zero pages until written, however large
+  LargeBuffer tile(static_cast<std::size_t>(tileBytes));  // zero pages until written, however large
   for (std::uint32_t top = 0; top < directory.height; top += directory.blockHeight) {
     const std::uint32_t rows = std::min(directory.blockHeight, directory.height - top);
     for (std::uint32_t left = 0; left < directory.width; left += directory.blockWidth) {
