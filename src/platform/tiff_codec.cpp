@@ -4,12 +4,15 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/large_buffer.h"
 #include "platform/limits.h"
 #include "platform/picture_formats.h"
+#include "platform/tiff_bands.h"
 #include "platform/tiff_memory_io.h"
 #include "platform/tiff_rows.h"
 
@@ -190,7 +193,9 @@ tmsize_t packedRowBytes(std::uint32_t width, const SampleLayout& layout) {
                   8);
 }
 
-void readStrips(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
+// Row by row, with no buffer for a whole strip: for files whose one strip
+// holds the whole picture.
+void readScanlines(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
   const tmsize_t rowBytes = TIFFScanlineSize(tif);
   if (rowBytes < packedRowBytes(directory.width, *directory.samples)) notValid();
   std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
@@ -200,7 +205,27 @@ void readStrips(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
   }
 }
 
-void readTiles(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
+// Strips [first, end), each decoded whole.
+void readStrips(TIFF* tif, const Directory& directory, Bitmap& bitmap, std::uint32_t first,
+                std::uint32_t end) {
+  const tmsize_t rowBytes = TIFFScanlineSize(tif);
+  if (rowBytes < packedRowBytes(directory.width, *directory.samples)) notValid();
+  LargeBuffer strip(static_cast<std::size_t>(rowBytes) * directory.blockHeight);
+  for (std::uint32_t s = first; s < end; ++s) {
+    const std::uint32_t top = s * directory.blockHeight;
+    const std::uint32_t rows = std::min(directory.blockHeight, directory.height - top);
+    const tmsize_t wanted = rowBytes * tmsize_t(rows);
+    if (TIFFReadEncodedStrip(tif, s, strip.data(), wanted) != wanted) notValid();
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      tiff::putPixels(*directory.samples, strip.data() + std::size_t(r) * std::size_t(rowBytes),
+                      bitmap.mutableRow(int(top + r)), 0, directory.width);
+    }
+  }
+}
+
+// Rows of tiles [first, end).
+void readTiles(TIFF* tif, const Directory& directory, Bitmap& bitmap, std::uint32_t first,
+               std::uint32_t end) {
   const tmsize_t tileBytes = TIFFTileSize(tif);
   const tmsize_t rowBytes = TIFFTileRowSize(tif);
   if (rowBytes < packedRowBytes(directory.blockWidth, *directory.samples) ||
@@ -209,7 +234,8 @@ void readTiles(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
   }
   if (std::uint64_t(tileBytes) > tiff::kMaxLibraryAllocation) throw Error(ErrorKind::PictureTooLarge);
   LargeBuffer tile(static_cast<std::size_t>(tileBytes));  // zero pages until written, however large
-  for (std::uint32_t top = 0; top < directory.height; top += directory.blockHeight) {
+  for (std::uint32_t tileRow = first; tileRow < end; ++tileRow) {
+    const std::uint32_t top = tileRow * directory.blockHeight;
     const std::uint32_t rows = std::min(directory.blockHeight, directory.height - top);
     for (std::uint32_t left = 0; left < directory.width; left += directory.blockWidth) {
       const std::uint32_t columns = std::min(directory.blockWidth, directory.width - left);
@@ -219,6 +245,51 @@ void readTiles(TIFF* tif, const Directory& directory, Bitmap& bitmap) {
                         bitmap.mutableRow(int(top + r)), left, columns);
       }
     }
+  }
+}
+
+// A strip larger than this is read row by row instead of whole.
+constexpr std::uint64_t kMaxWholeStripBytes = std::uint64_t{16} << 20;
+
+// Strips or rows of tiles, in bands side by side when the picture is large:
+// each band through its own libtiff handle over the same bytes.
+void readBlocks(std::span<const std::uint8_t> file, TIFF* tif, const Directory& directory, Bitmap& bitmap) {
+  const std::uint64_t rowBytes = std::uint64_t(packedRowBytes(directory.width, *directory.samples));
+  if (!directory.tiled && rowBytes * directory.blockHeight > kMaxWholeStripBytes) {
+    readScanlines(tif, directory, bitmap);
+    return;
+  }
+  const std::uint32_t blocks = (directory.height - 1) / directory.blockHeight + 1;
+  const std::size_t bands = tiff::bandCount(rowBytes * directory.height, blocks);
+  auto readRange = directory.tiled ? readTiles : readStrips;
+  std::vector<std::optional<Error>> errors(bands);
+  auto readBand = [&](std::size_t band, TIFF* handle) noexcept {
+    try {
+      tiff::MemoryTiff own;
+      if (!handle) {
+        own = tiff::MemoryTiff::openForReading(file);
+        if (!(handle = own.get())) notValid();
+      }
+      readRange(handle, directory, bitmap, std::uint32_t(tiff::firstBlockOf(band, bands, blocks)),
+                std::uint32_t(tiff::firstBlockOf(band + 1, bands, blocks)));
+    } catch (const Error& error) {
+      errors[band] = error;
+    } catch (const std::bad_alloc&) {
+      errors[band] = Error(ErrorKind::OutOfMemory);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t band = 1; band < bands; ++band) {
+    try {
+      helpers.emplace_back(readBand, band, nullptr);
+    } catch (const std::system_error&) {
+      readBand(band, nullptr);  // no thread to be had: here, then
+    }
+  }
+  readBand(0, tif);
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::optional<Error>& error : errors) {
+    if (error) throw *error;
   }
 }
 
@@ -260,11 +331,7 @@ Bitmap readTiff(std::span<const std::uint8_t> file) try {
   const Directory directory = readDirectory(tiff.get());
   if (!directory.samples) return readThroughRgba(tiff.get(), directory);
   Bitmap bitmap = emptyBitmapFor(directory);
-  if (directory.tiled) {
-    readTiles(tiff.get(), directory, bitmap);
-  } else {
-    readStrips(tiff.get(), directory, bitmap);
-  }
+  readBlocks(file, tiff.get(), directory, bitmap);
   return bitmap;
 } catch (const std::bad_alloc&) {
   throw Error(ErrorKind::OutOfMemory);

@@ -123,6 +123,8 @@ MemoryTiff MemoryTiff::openForWriting(std::vector<std::uint8_t>& out, std::size_
   return MemoryTiff(std::move(stream), "wm");
 }
 
+MemoryTiff::MemoryTiff() = default;
+
 MemoryTiff::MemoryTiff(MemoryTiff&& other) noexcept
     : stream_(std::move(other.stream_)), tiff_(std::exchange(other.tiff_, nullptr)) {}
 
@@ -140,7 +142,7 @@ MemoryTiff::~MemoryTiff() {
   if (tiff_) TIFFCleanup(tiff_);
 }
 
-bool MemoryTiff::failed() const noexcept { return stream_->failed; }
+bool MemoryTiff::failed() const noexcept { return stream_ && stream_->failed; }
 
 bool MemoryTiff::close() {
   if (!tiff_) return false;

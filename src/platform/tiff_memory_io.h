@@ -26,6 +26,7 @@ class MemoryTiff {
   // `expectedSize` is a generous guess at its size.
   static MemoryTiff openForWriting(std::vector<std::uint8_t>& out, std::size_t expectedSize);
 
+  MemoryTiff();  // no handle
   MemoryTiff(MemoryTiff&&) noexcept;
   MemoryTiff& operator=(MemoryTiff&&) noexcept;
   ~MemoryTiff();

@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/picture_formats.h"
+#include "platform/tiff_bands.h"
 #include "platform/tiff_memory_io.h"
 
 namespace gradbin {
@@ -191,22 +192,15 @@ void encodeBand(const Bitmap& bitmap, const FileLayout& layout, std::uint32_t ro
   }
 }
 
-// Large pictures are cut into one band of whole strips a core; below this
-// many bytes a thread costs more than it saves.
-constexpr std::size_t kBytesWorthAThread = std::size_t{4} << 20;
-constexpr unsigned kMaxBands = 8;
-
 std::vector<EncodedBand> splitIntoBands(const Bitmap& bitmap, const FileLayout& layout,
                                         std::uint32_t rowsPerStrip) {
   const auto height = std::size_t(bitmap.height());
   const std::size_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-  const std::size_t bytes = rowBytesOf(bitmap, layout) * height;
-  const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxBands);
-  const std::size_t count = std::clamp<std::size_t>(std::min(cores, bytes / kBytesWorthAThread), 1, strips);
+  const std::size_t count = tiff::bandCount(rowBytesOf(bitmap, layout) * height, strips);
   std::vector<EncodedBand> bands(count);
   for (std::size_t b = 0; b < count; ++b) {
-    const std::size_t firstRow = strips * b / count * rowsPerStrip;
-    const std::size_t endRow = std::min(height, strips * (b + 1) / count * rowsPerStrip);
+    const std::size_t firstRow = tiff::firstBlockOf(b, count, strips) * rowsPerStrip;
+    const std::size_t endRow = std::min(height, tiff::firstBlockOf(b + 1, count, strips) * rowsPerStrip);
     bands[b].firstRow = int(firstRow);
     bands[b].rowCount = int(endRow - firstRow);
   }

@@ -63,6 +63,18 @@ TEST(TiffDamaged, DamagedFilesAreNotValid) {
   }
 }
 
+// Damage far into a large file lies in a band decoded on another thread; its
+// error still reaches the caller.
+TEST(TiffDamaged, DamageInALaterBandIsNotValid) {
+  Bytes file = writeTiff(test::patternBitmap(2000, 1500), {});
+  // 0xFF bytes make LZW codes no table holds yet.
+  std::fill(file.begin() + std::ptrdiff_t(file.size() * 3 / 4),
+            file.begin() + std::ptrdiff_t(file.size() * 4 / 5), 0xFF);
+  const std::optional<Error> error = readError(file);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), ErrorKind::PictureNotValid);
+}
+
 // The sizes come from the directory alone: the files hold no pixels.
 TEST(TiffDamaged, PicturesBeyondTheLimitsAreTooLarge) {
   auto tiled = stripEntries(16, 16, 8, 1, 1);

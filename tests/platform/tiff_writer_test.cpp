@@ -160,6 +160,19 @@ TEST(TiffWriter, APageOfTextShrinksWithGroup4) {
   EXPECT_TRUE(test::samePixels(readTiff(file), page));
 }
 
+// Large enough to be compressed and decoded in bands side by side (one a
+// core, from 4 MiB each), strips and tiles both.
+TEST(TiffWriter, ALargePictureGoesThroughInBands) {
+  test::ScratchFolder folder;
+  const Bitmap picture = test::patternBitmap(2000, 1500);
+  const std::vector<std::uint8_t> file = writeTiff(picture, {});
+  EXPECT_TRUE(test::samePixels(readTiff(file), picture));
+  test::writeFileBytes(folder / "strips.tif", file);
+  ASSERT_TRUE(test::runCommand("tiffcp -t -w 256 -l 64 '" + (folder / "strips.tif") + "' '" +
+                               (folder / "tiles.tif") + "'"));
+  EXPECT_TRUE(test::samePixels(readTiff(test::readFileBytes(folder / "tiles.tif")), picture));
+}
+
 TEST(TiffWriter, SavedAndLoadedByName) {
   test::ScratchFolder folder;
   const Bitmap picture = test::patternBitmap(kWidth, kHeight);
