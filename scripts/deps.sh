@@ -1,7 +1,8 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages the
 # build needs, and only when one of them is missing.
 gradbin_packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
-  libspng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev parallel python3 python3-pil)
+  libspng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
+  parallel python3 python3-pil libtiff-tools webp)
 
 gradbin_install_missing() {
   local missing=()
