@@ -1,7 +1,8 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages the
 # build needs, and only when one of them is missing.
 gradbin_packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
-  libspng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev)
+  libspng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
+  libzstd-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6)
 
 gradbin_install_missing() {
   local missing=()
