@@ -1,6 +1,8 @@
 #include "ui/qt_user_prompts.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace gradbin::ui {
 
@@ -17,10 +19,29 @@ std::optional<std::string> QtUserPrompts::chooseOpenFile() { return OpenPictureD
 std::optional<std::string> QtUserPrompts::chooseSaveFile() { return SavePictureDialog1->choose(); }
 
 bool QtUserPrompts::confirmReplace(const std::string& fileName) {
-  const QString question =
-      QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QString::fromStdString(fileName));
+  const QString question = QCoreApplication::translate("QtUserPrompts", "%1 вже існує.\nЗамінити його?")
+                               .arg(QString::fromStdString(fileName));
   return QMessageBox::question(window_, QString::fromLatin1(kProgramName), question,
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+SaveChoice QtUserPrompts::askToSaveChanges(const std::string& name) {
+  QMessageBox box(
+      QMessageBox::Warning, QString::fromLatin1(kProgramName),
+      QCoreApplication::translate("QtUserPrompts", "Зберегти зміни у %1?").arg(QString::fromStdString(name)),
+      QMessageBox::NoButton, window_);
+  QPushButton* save =
+      box.addButton(QCoreApplication::translate("QtUserPrompts", "Зберегти"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QCoreApplication::translate("QtUserPrompts", "Не зберігати"),
+                                       QMessageBox::DestructiveRole);
+  QPushButton* cancel =
+      box.addButton(QCoreApplication::translate("QtUserPrompts", "Скасувати"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return SaveChoice::Save;
+  if (box.clickedButton() == discard) return SaveChoice::Discard;
+  return SaveChoice::Cancel;
 }
 
 void QtUserPrompts::showError(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QSettings>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -30,7 +31,12 @@ QApplication& testApp() {
   static int argc = 1;
   static char name[] = "test_ui";
   static char* argv[] = {name, nullptr};
-  if (!application) application = std::make_unique<QApplication>(argc, argv);
+  if (!application) {
+    static const TempDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(settingsDir.path("")));
+    application = std::make_unique<QApplication>(argc, argv);
+  }
   return *application;
 }
 
