@@ -30,7 +30,7 @@ Do you want to replace it?</translation>
     <name>gradbin::ui::TForm1</name>
     <message>
         <source>Поріг</source>
-        <translation>Threshold</translation>
+        <translation>Level</translation>
     </message>
     <message>
         <source>Файл</source>
