@@ -36,6 +36,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), plot_(whitePlot()
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(0, 0, kPlotWidth, kPlotHeight);
   Image1->installEventFilter(this);
+  // The bars tell their counts also while the main window has the focus.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
 
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("OK"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -99,6 +100,16 @@ TEST(RecentFiles, OpenedFilesAppearInTheFileMenuAndOpenFromThere) {
   for (QAction* action : form1.findChild<QMenu*>("File1")->actions()) captions << action->text();
   EXPECT_EQ(captions, QStringList({"Відкрити", "Зберегти як", "Останні файли", "Вихід"}));
   saveRecentFiles({});
+}
+
+TEST(ProgramIcon, ComesFromTheResourcesAndDraws) {
+  test::testApp();
+  const QIcon icon(QStringLiteral(":/gradbin.svg"));
+  const QImage drawn = icon.pixmap(64, 64).toImage();
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(drawn.size(), QSize(64, 64));
+  // Black and white on the right, as the program makes pictures.
+  EXPECT_EQ(drawn.pixelColor(48, 56), QColor(Qt::black));
 }
 
 // Each language for the windows built after it is chosen.
