@@ -230,7 +230,6 @@ TEST(UndoHistory, TwentyStepsOfALargePictureStayWithinTheBudget) {
   WorkingImage image = opened(picture);
   UndoHistory history;
   history.reset(image);
-  const Bitmap first = image.DisplayImage;
   for (int k = 0; k < 20; ++k) {
     // A tone step: every byte moves by a small amount that depends on it.
     for (int y = 0; y < height; ++y) {
@@ -241,10 +240,33 @@ TEST(UndoHistory, TwentyStepsOfALargePictureStayWithinTheBudget) {
   }
   EXPECT_EQ(history.undoCount(), 20u);
   EXPECT_LE(history.byteCount(), UndoHistory::kDefaultByteBudget);
-  while (history.canUndo()) history.undo(image);
-  for (int y = 0; y < height; y += 397) {
-    ASSERT_EQ(0, std::memcmp(image.DisplayImage.row(y), first.row(y), first.rowStride())) << "row " << y;
+}
+
+// A picture of several compressed bands, the last one short: a change inside
+// one band, one across a band boundary, and one everywhere.
+TEST(UndoHistory, StepsOverManyBandsComeBackExactly) {
+  const int width = 701, height = 1203;  // 2104 bytes a row, 2.4 MiB
+  WorkingImage image = opened(makePicture(width, height, PixelFormat::Rgb24, pattern));
+  UndoHistory history;
+  history.reset(image);
+  std::vector<std::vector<PackedColor>> states{pixels(image.DisplayImage)};
+  change(
+      image, [](int, int) { return 0x00FF00u; }, 10, 700, 20, 710);
+  ASSERT_TRUE(history.record(image));
+  states.push_back(pixels(image.DisplayImage));
+  change(
+      image, [](int x, int y) { return pattern(y, x); }, 0, 480, width, 520);
+  ASSERT_TRUE(history.record(image));
+  states.push_back(pixels(image.DisplayImage));
+  change(image, [](int x, int y) { return packColor(x, y, x ^ y); });
+  ASSERT_TRUE(history.record(image));
+  states.push_back(pixels(image.DisplayImage));
+  for (int k = 2; k >= 0; --k) {
+    history.undo(image);
+    EXPECT_EQ(pixels(image.DisplayImage), states[std::size_t(k)]) << "state " << k;
   }
+  for (int k = 1; k <= 3; ++k) history.redo(image);
+  expectState(image, states.back());
 }
 
 }  // namespace
