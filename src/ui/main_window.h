@@ -129,7 +129,8 @@ class TForm1 : public QMainWindow {
   // After Open or Refresh: the new picture is the oldest state and unmodified.
   void pictureReplaced();
   // After a command, an undo or a redo: shows the picture in its new state.
-  void pictureChanged();
+  void showChangedPicture();
+  // The title's unsaved mark and the Undo and Redo items follow the history.
   void refreshTitle();
   void refreshStatus();
   // Offers to save unsaved changes; false when the user cancels (or the

@@ -38,10 +38,12 @@ void TForm1::changePicture(const std::function<void()>& command) {
   } catch (...) {
     // What the command changed before it failed stays changed, and can be
     // undone like any other step.
-    pictureChanged();
+    history_.record(Picture);
+    showChangedPicture();
     throw;
   }
-  pictureChanged();
+  history_.record(Picture);
+  showChangedPicture();
 }
 
 bool TForm1::isModified() const noexcept { return Picture.isOpen() && history_.stateId() != savedStateId_; }
@@ -57,10 +59,9 @@ void TForm1::pictureReplaced() {
   refreshStatus();
 }
 
-void TForm1::pictureChanged() {
+void TForm1::showChangedPicture() {
   const bool resized = Image1->image().size() != QSize(Picture.ImageWidth, Picture.ImageHeight);
   showPicture();
-  history_.record(Picture);
   if (resized) {
     showPictureSize();
     layOutForPicture();

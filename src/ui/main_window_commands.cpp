@@ -111,12 +111,12 @@ void TForm1::Median() {
 
 void TForm1::Undo1Click() {
   history_.undo(Picture);
-  pictureChanged();
+  showChangedPicture();
 }
 
 void TForm1::Redo1Click() {
   history_.redo(Picture);
-  pictureChanged();
+  showChangedPicture();
 }
 
 }  // namespace gradbin::ui
