@@ -77,7 +77,10 @@ void ImageView::wheelEvent(QWheelEvent* event) {
     event->ignore();
     return;
   }
-  const int steps = event->angleDelta().y() / kWheelNotch;
+  // Touchpads send a notch in many small parts.
+  wheelTurn_ += event->angleDelta().y();
+  const int steps = wheelTurn_ / kWheelNotch;
+  wheelTurn_ -= steps * kWheelNotch;
   if (steps != 0) emit zoomAsked(steps, event->position().toPoint());
   event->accept();
 }

@@ -45,6 +45,7 @@ class ImageView : public QWidget {
  private:
   QImage image_;
   double zoom_ = 1.0;
+  int wheelTurn_ = 0;  // Ctrl+wheel turned less than a notch so far
 };
 
 }  // namespace gradbin::ui

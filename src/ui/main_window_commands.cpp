@@ -1,6 +1,5 @@
 // The main window's menu handlers: each reads the fields, calls the command
 // and shows the result.
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <filesystem>
 #include <system_error>

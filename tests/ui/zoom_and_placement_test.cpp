@@ -159,6 +159,12 @@ TEST_F(WindowView, CtrlWheelZoomsAboutThePointer) {
   EXPECT_DOUBLE_EQ(form1.zoom(), 6.0);
   wheel(QPoint(40, 40), 120, Qt::NoModifier);
   EXPECT_DOUBLE_EQ(form1.zoom(), 6.0);
+  // A touchpad's small turns add up to a notch.
+  wheel(QPoint(40, 40), 60, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(form1.zoom(), 6.0);
+  wheel(QPoint(40, 40), 60, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(form1.zoom(), 8.0);
+  wheel(QPoint(40, 40), -120, Qt::ControlModifier);
   EXPECT_EQ(form1.ZoomLabel->text(), "600 %");
 }
 
