@@ -2,7 +2,8 @@
 # build needs, and only when one of them is missing.
 gradbin_packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   libspng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev
-  parallel python3 python3-pil libtiff-tools webp)
+  parallel python3 python3-pil libtiff-tools webp
+  libzstd-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6)
 
 gradbin_install_missing() {
   local missing=()

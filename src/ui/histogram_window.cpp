@@ -1,7 +1,9 @@
 #include "ui/histogram_window.h"
 
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolTip>
 
 #include "ops/histogram_plot.h"
 #include "ui/image_view.h"
@@ -13,6 +15,8 @@ namespace {
 constexpr QPoint kPosition{317, 170};
 constexpr QRect kButtonGeometry{248, 416, 97, 33};
 constexpr PackedColor kWhite = 0xFFFFFF;
+// The bar of level k stands at x = k + 21.
+constexpr int kFirstBarX = 21;
 
 Bitmap whitePlot() {
   Bitmap plot(kPlotWidth, kPlotHeight, PixelFormat::Rgb24);
@@ -26,11 +30,14 @@ Bitmap whitePlot() {
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), plot_(whitePlot()) {
   setObjectName(QStringLiteral("Form3"));
-  setWindowTitle(QStringLiteral("Гістограма частоти розподіли яскравості"));
+  setWindowTitle(tr("Гістограма частоти розподіли яскравості"));
 
   Image1 = new ImageView(this);
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(0, 0, kPlotWidth, kPlotHeight);
+  Image1->installEventFilter(this);
+  // The bars tell their counts also while the main window has the focus.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
 
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("OK"), this);
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -46,5 +53,25 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window), plot_(whitePlot()
 void TForm3::showPlot() { Image1->showBitmap(plot_); }
 
 void TForm3::BitBtn1Click() { hide(); }
+
+QString TForm3::barTip(int x) const {
+  const int level = x - kFirstBarX;
+  if (level < 0 || level >= int(counts_.size())) return {};
+  return tr("Рівень %1: %2").arg(level).arg(counts_[std::size_t(level)]);
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image1 && event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = barTip(help->pos().x());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, Image1);
+    }
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 }  // namespace gradbin::ui

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "ops/commands.h"
 #include "platform/bitmap.h"
 
 class QPushButton;
@@ -22,14 +23,22 @@ class TForm3 : public QWidget {
   Bitmap& plotBitmap() noexcept { return plot_; }
   // Shows what the plot picture holds now.
   void showPlot();
+  // The counts the bars' tooltips tell.
+  void setCounts(const Histogram& counts) { counts_ = counts; }
+  // The tooltip for the plot point at x, empty away from the bars.
+  QString barTip(int x) const;
 
   void BitBtn1Click();
 
   ImageView* Image1;
   QPushButton* BitBtn1;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   Bitmap plot_;
+  Histogram counts_{};
 };
 
 }  // namespace gradbin::ui

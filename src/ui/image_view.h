@@ -7,8 +7,10 @@
 
 namespace gradbin::ui {
 
-// Shows a picture at 1:1 from its top-left corner; the rest of the widget
-// keeps the window's background.
+// Shows a picture from its top-left corner at a zoom: sharp squares above
+// 1:1, smoothed below. The rest of the widget keeps the window's background.
+// It tells where the pointer is over the picture, and asks for a zoom on
+// Ctrl+wheel.
 class ImageView : public QWidget {
   Q_OBJECT
 
@@ -22,11 +24,28 @@ class ImageView : public QWidget {
   // paint), others converted into the shown image, reusing its memory.
   void showBitmap(const Bitmap& bitmap);
 
+  double zoom() const noexcept { return zoom_; }
+  // Only repaints; whoever owns the view sizes it.
+  void setZoom(double zoom);
+
+ signals:
+  // The picture pixel under the pointer.
+  void pointedAt(QPoint pixel);
+  // The pointer left the picture.
+  void pointerLeft();
+  // Ctrl+wheel: `steps` notches (up is positive) with the pointer at `at`.
+  void zoomAsked(int steps, QPoint at);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   QImage image_;
+  double zoom_ = 1.0;
+  int wheelTurn_ = 0;  // Ctrl+wheel turned less than a notch so far
 };
 
 }  // namespace gradbin::ui

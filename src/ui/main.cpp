@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -8,15 +11,18 @@
 #include "platform/error.h"
 #include "ui/error_dispatch.h"
 #include "ui/histogram_window.h"
+#include "ui/language.h"
 #include "ui/main_window.h"
 #include "ui/mask_dialog.h"
 #include "ui/screenshot.h"
+#include "ui/start_options.h"
 #include "ui/user_prompts.h"
 
 namespace {
 
 constexpr int kNoDisplayStatus = 2;
 constexpr int kStartUpFailedStatus = 1;
+constexpr int kBadCommandLineStatus = 2;
 
 bool isSet(const char* name) {
   const char* value = std::getenv(name);
@@ -32,19 +38,23 @@ void showStartUpError(const std::string& text) {
   box.exec();
 }
 
-int runWindows() {
+int runWindows(const gradbin::ui::StartOptions& options) {
   gradbin::ui::TForm1 Form1;
   gradbin::ui::TForm3 Form3;
   gradbin::ui::TForm4 Form4(&Form1);
   Form1.attachWindows(&Form3, &Form4);
 
-  // A hidden option for the documentation: --screenshot OUT.png [PICTURE.bmp]
-  const QStringList arguments = QApplication::arguments();
-  if ((arguments.size() == 3 || arguments.size() == 4) && arguments[1] == QLatin1String("--screenshot")) {
-    return gradbin::ui::saveScreenshot(Form1, Form3, arguments.value(3), arguments[2]);
+  if (options.screenshot) {
+    return gradbin::ui::saveScreenshot(Form1, Form3, options.screenshotPicture, options.screenshotOutput);
   }
 
   Form1.show();
+  if (!options.file.isEmpty()) {
+    // Opened once the window is up, its errors shown as Open shows them.
+    QTimer::singleShot(0, &Form1, [&Form1, file = options.file.toStdString()] {
+      gradbin::ui::runCommand(Form1.prompts(), [&Form1, &file] { Form1.openFile(file); });
+    });
+  }
   return QApplication::exec();
 }
 
@@ -58,8 +68,19 @@ int main(int argc, char* argv[]) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(gradbin::ui::kProgramName));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/gradbin.svg")));
+  QGuiApplication::setDesktopFileName(QStringLiteral("gradbin"));
+
+  QString error;
+  const auto options = gradbin::ui::parseStartOptions(QApplication::arguments().mid(1), error);
+  if (!options) {
+    std::cerr << "gradbin: " << error.toStdString() << '\n' << gradbin::ui::kUsage << '\n';
+    return kBadCommandLineStatus;
+  }
+  gradbin::ui::useLanguage(
+      application, options->language.value_or(gradbin::ui::languageFor(QLocale::system().uiLanguages())));
   try {
-    return runWindows();
+    return runWindows(*options);
   } catch (...) {
     showStartUpError(gradbin::displayText(gradbin::ui::messageForCurrentException()));
     return kStartUpFailedStatus;

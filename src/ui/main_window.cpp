@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
 
@@ -18,6 +19,8 @@
 #include "ui/image_view.h"
 #include "ui/mask_dialog.h"
 #include "ui/qt_user_prompts.h"
+#include "ui/window_placement.h"
+#include "ui/zoom.h"
 
 namespace gradbin::ui {
 
@@ -66,14 +69,21 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QPo
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), prompts_(std::make_unique<QtUserPrompts>(this)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Градієнт та бінаризація"));
   QFont smallFont = font();
   smallFont.setPixelSize(kFontPixelSize);
   setFont(smallFont);
+  setAcceptDrops(true);
   createControls();
+  createStatusBar();
   createMenu();
-  layOutForPicture();
+  createEditAndViewMenus();
+  rebuildRecentMenu();
   move(kWindowPosition);
+  history_.reset(Picture);
+  savedStateId_ = history_.stateId();
+  layOutForPicture();
+  refreshTitle();
+  refreshStatus();
 }
 
 TForm1::~TForm1() = default;
@@ -90,7 +100,7 @@ void TForm1::createControls() {
 
   Edit1 = makeEdit(Panel1, "Edit1", QRect(11, 7, 38, 21), true);
   Label1 = makeLabel(Panel1, "Label1", QStringLiteral("X"), QPoint(56, 10));
-  Label2 = makeLabel(Panel1, "Label2", QStringLiteral("Поріг"), QPoint(128, 10));
+  Label2 = makeLabel(Panel1, "Label2", tr("Поріг"), QPoint(128, 10));
   Edit3 = makeEdit(Panel1, "Edit3", QRect(164, 7, 37, 21), false);
   CGauge1 = new TCGauge(Panel1);
   CGauge1->setObjectName(QStringLiteral("CGauge1"));
@@ -110,46 +120,124 @@ void TForm1::createControls() {
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->resize(kInitialPictureSize);
   ImageScroll->setWidget(Image1);
+  connect(Image1, &ImageView::pointedAt, this, [this](QPoint pixel) { showReadout(pixel); });
+  connect(Image1, &ImageView::pointerLeft, this, [this] { showReadout(std::nullopt); });
+  connect(Image1, &ImageView::zoomAsked, this, [this](int steps, QPoint at) {
+    double zoom = this->zoom();
+    for (int k = 0; k < steps; ++k) zoom = zoomedIn(zoom);
+    for (int k = 0; k > steps; --k) zoom = zoomedOut(zoom);
+    setZoom(zoom, Image1->mapTo(ImageScroll->viewport(), at));
+  });
+}
+
+void TForm1::createStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  bar->setSizeGripEnabled(false);
+  ReadoutLabel = new QLabel(bar);
+  ReadoutLabel->setObjectName(QStringLiteral("ReadoutLabel"));
+  // The readout must never widen the window.
+  ReadoutLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  SizeLabel = new QLabel(bar);
+  SizeLabel->setObjectName(QStringLiteral("SizeLabel"));
+  ZoomLabel = new QLabel(bar);
+  ZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+  bar->addWidget(ReadoutLabel, 1);
+  bar->addPermanentWidget(SizeLabel);
+  bar->addPermanentWidget(ZoomLabel);
 }
 
 void TForm1::createMenu() {
   const MenuSpec menus[] = {
-      {"Файл",
+      {QT_TR_NOOP("Файл"),
        "File1",
-       {{"Відкрити", "Open2Click", &TForm1::Open2Click},
-        {"Зберегти як", "Save1Click", &TForm1::Save1Click},
-        {"Вихід", "Exit1Click", &TForm1::Exit1Click}}},
-      {"Дії",
+       {{QT_TR_NOOP("Відкрити"), "Open2Click", &TForm1::Open2Click},
+        {QT_TR_NOOP("Зберегти як"), "Save1Click", &TForm1::Save1Click},
+        {QT_TR_NOOP("Вихід"), "Exit1Click", &TForm1::Exit1Click}}},
+      {QT_TR_NOOP("Дії"),
        "Actions1",
-       {{"Чорно-біле", "Loadmap1Click", &TForm1::Loadmap1Click},
-        {"Бінаризація", "Binaryse1Click", &TForm1::Binaryse1Click},
-        {"Гістограма", "N5Click", &TForm1::N5Click},
-        {"Інвертувати", "N7Click", &TForm1::N7Click},
-        {"Завади", "N1Click", &TForm1::N1Click},
-        {QT_TR_NOOP("Бінаризація документа…"), "BinarizeDocumentClick", &TForm1::BinarizeDocumentClick}}},
-      {"Фільтр",
+       {{QT_TR_NOOP("Чорно-біле"), "Loadmap1Click", &TForm1::Loadmap1Click},
+        {QT_TR_NOOP("Бінаризація"), "Binaryse1Click", &TForm1::Binaryse1Click},
+        {QT_TR_NOOP("Гістограма"), "N5Click", &TForm1::N5Click},
+        {QT_TR_NOOP("Інвертувати"), "N7Click", &TForm1::N7Click},
+        {QT_TR_NOOP("Завади"), "N1Click", &TForm1::N1Click}}},
+      {QT_TR_NOOP("Фільтр"),
        "Filter1",
-       {{"Логічний", "LogicalClick", &TForm1::LogicalClick},
-        {"Математичний", "Mathematical1Click", &TForm1::Mathematical1Click},
-        {"Медіанний", "Median", &TForm1::Median}}},
+       {{QT_TR_NOOP("Логічний"), "LogicalClick", &TForm1::LogicalClick},
+        {QT_TR_NOOP("Математичний"), "Mathematical1Click", &TForm1::Mathematical1Click},
+        {QT_TR_NOOP("Медіанний"), "Median", &TForm1::Median}}},
   };
-  const MenuEntry refresh{"Обновити", "N4Click", &TForm1::N4Click};
+  const MenuEntry refresh{QT_TR_NOOP("Обновити"), "N4Click", &TForm1::N4Click};
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   const auto connectEntry = [this](QAction* action, const MenuEntry& entry) {
     action->setObjectName(QString::fromLatin1(entry.handlerName));
-    const auto handler = entry.handler;
-    connect(action, &QAction::triggered, this,
-            [this, handler] { runCommand(*prompts_, [this, handler] { (this->*handler)(); }); });
+    connectHandler(action, entry.handler);
   };
   for (const MenuSpec& menuDefinition : menus) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(menuDefinition.caption));
+    QMenu* menu = bar->addMenu(tr(menuDefinition.caption));
     menu->setObjectName(QString::fromLatin1(menuDefinition.objectName));
     for (const MenuEntry& entry : menuDefinition.items)
-      connectEntry(menu->addAction(QString::fromUtf8(entry.caption)), entry);
+      connectEntry(menu->addAction(tr(entry.caption)), entry);
   }
-  connectEntry(bar->addAction(QString::fromUtf8(refresh.caption)), refresh);
+  connectEntry(bar->addAction(tr(refresh.caption)), refresh);
+
+  // The last files opened, between Save as and Exit.
+  QMenu* file = bar->findChild<QMenu*>(QStringLiteral("File1"));
+  QAction* exit = file->findChild<QAction*>(QStringLiteral("Exit1Click"), Qt::FindDirectChildrenOnly);
+  RecentMenu = new QMenu(tr("Останні файли"), file);
+  RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+  file->insertMenu(exit, RecentMenu);
+}
+
+void TForm1::createEditAndViewMenus() {
+  struct Item {
+    const char* caption;
+    const char* name;
+    void (TForm1::*handler)();
+    QList<QKeySequence> keys;
+  };
+  const auto addMenu = [this](const char* caption, const char* name, std::initializer_list<Item> items) {
+    QMenu* menu = menuBar()->addMenu(tr(caption));
+    menu->setObjectName(QString::fromLatin1(name));
+    for (const Item& item : items) {
+      QAction* action = menu->addAction(tr(item.caption));
+      action->setObjectName(QString::fromLatin1(item.name));
+      action->setShortcuts(item.keys);
+      connectHandler(action, item.handler);
+    }
+  };
+  addMenu(QT_TR_NOOP("Правка"), "Edit1",
+          {{QT_TR_NOOP("Скасувати"), "Undo1Click", &TForm1::Undo1Click, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+           {QT_TR_NOOP("Повторити"),
+            "Redo1Click",
+            &TForm1::Redo1Click,
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}}});
+  addMenu(QT_TR_NOOP("Вигляд"), "View1",
+          {{QT_TR_NOOP("Збільшити"),
+            "ZoomIn1Click",
+            &TForm1::ZoomIn1Click,
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+           {QT_TR_NOOP("Зменшити"),
+            "ZoomOut1Click",
+            &TForm1::ZoomOut1Click,
+            {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+           {QT_TR_NOOP("1:1"),
+            "ActualSize1Click",
+            &TForm1::ActualSize1Click,
+            {QKeySequence(Qt::CTRL | Qt::Key_1)}},
+           {QT_TR_NOOP("Умістити у вікно"),
+            "FitToWindow1Click",
+            &TForm1::FitToWindow1Click,
+            {QKeySequence(Qt::CTRL | Qt::Key_0)}}});
+  Undo1 = findChild<QAction*>(QStringLiteral("Undo1Click"));
+  Redo1 = findChild<QAction*>(QStringLiteral("Redo1Click"));
+}
+
+void TForm1::connectHandler(QAction* action, void (TForm1::*handler)()) {
+  connect(action, &QAction::triggered, this,
+          [this, handler] { runCommand(*prompts_, [this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::attachWindows(TForm3* form3, TForm4* form4) {
@@ -163,19 +251,23 @@ void TForm1::setPrompts(std::unique_ptr<UserPrompts> prompts) {
   if (Form4) Form4->setTarget(&Mask, prompts_.get());
 }
 
+QSize TForm1::pictureRoom() const {
+  const QScreen* screen = this->screen();
+  if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const int above = menuBar()->sizeHint().height() + kPictureTop;
+  const int below = statusBar()->sizeHint().height();
+  return screen->availableGeometry().size() - frame - QSize(0, above + below);
+}
+
 void TForm1::layOutForPicture() {
-  const QSize picture =
-      Picture.isOpen() ? QSize(Picture.ImageWidth, Picture.ImageHeight) : kInitialPictureSize;
+  const QSize picture = Picture.isOpen() ? shownSize(QSize(Picture.ImageWidth, Picture.ImageHeight), zoom())
+                                         : kInitialPictureSize;
   Image1->resize(picture);
 
   // The window grows with the picture up to the screen's free area; beyond
   // that the picture scrolls.
-  QSize room(picture.width(), picture.height());
-  if (const QScreen* screen = this->screen()) {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    room =
-        screen->availableGeometry().size() - frame - QSize(0, menuBar()->sizeHint().height() + kPictureTop);
-  }
+  const QSize room = pictureRoom();
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   QSize view = picture.boundedTo(room);
   if (picture.width() > room.width()) view.setHeight(std::min(picture.height() + scrollBar, room.height()));
@@ -192,6 +284,11 @@ void TForm1::layOutForPicture() {
   // as larger than before.
   layout()->activate();
   setFixedSize(sizeHint());
+  // A window grown past the screen's edge moves back onto it, whole.
+  if (const QScreen* screen = this->screen()) {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    move(keepOnScreen(QRect(pos(), size() + frame), screen->availableGeometry()).topLeft());
+  }
 }
 
 void TForm1::showPictureSize() {
@@ -200,8 +297,15 @@ void TForm1::showPictureSize() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  bool mayClose = closing_;
+  if (!mayClose) runCommand(*prompts_, [this, &mayClose] { mayClose = settleUnsavedChanges(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
   // Closing the main window ends the program, even with the histogram
   // window still open.
+  closing_ = true;
   event->accept();
   QCoreApplication::quit();
 }

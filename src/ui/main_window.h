@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "image/progress.h"
+#include "image/undo_history.h"
 #include "image/working_image.h"
 #include "ops/commands.h"
 #include "ui/user_prompts.h"
@@ -12,6 +16,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QScrollArea;
 
 namespace gradbin::ui {
@@ -24,7 +29,7 @@ class TForm4;
 
 // The main window: the size and threshold fields, the progress gauge, the
 // picture, and the menu whose items run the commands. It owns the picture in
-// work, the mask weights and the histogram counts.
+// work with its undo history, the mask weights and the histogram counts.
 class TForm1 : public QMainWindow {
   Q_OBJECT
 
@@ -38,8 +43,24 @@ class TForm1 : public QMainWindow {
   void setPrompts(std::unique_ptr<UserPrompts> prompts);
   UserPrompts& prompts() noexcept { return *prompts_; }
 
-  // Opens `fileName` as File -> Open does once a name has been chosen.
+  // Opens `fileName` as File -> Open does once a name has been chosen,
+  // first offering to save unsaved changes.
   void openFile(const std::string& fileName);
+
+  // Every command that may change the picture runs through here: afterwards
+  // (also when it fails part way) the change becomes an undo step, and the
+  // picture, the title and the status bar show the new state.
+  void changePicture(const std::function<void()>& command);
+  // Whether the picture differs from what was last opened or saved.
+  bool isModified() const noexcept;
+  const UndoHistory& history() const noexcept { return history_; }
+
+  double zoom() const noexcept;
+  // Shows the picture at `zoom`, keeping the picture point under `anchor`
+  // (a point of the visible area; its centre by default) in its place.
+  void setZoom(double zoom, std::optional<QPoint> anchor = std::nullopt);
+  // The status bar's readout for the picture pixel at `pixel`, or none.
+  void showReadout(std::optional<QPoint> pixel);
 
   // Menu handlers. They catch nothing: the menu runs them through the error
   // dispatcher.
@@ -56,6 +77,13 @@ class TForm1 : public QMainWindow {
   void Median();
   void N4Click();
   void BinarizeDocumentClick();
+  // Правка (Edit) and Вигляд (View).
+  void Undo1Click();
+  void Redo1Click();
+  void ZoomIn1Click();
+  void ZoomOut1Click();
+  void ActualSize1Click();
+  void FitToWindow1Click();
 
   gradbin::WorkingImage Picture;
   gradbin::Mask Mask{};
@@ -70,13 +98,28 @@ class TForm1 : public QMainWindow {
   TCGauge* CGauge1;
   QScrollArea* ImageScroll;
   ImageView* Image1;
+  QLabel* ReadoutLabel;
+  QLabel* SizeLabel;
+  QLabel* ZoomLabel;
+  QMenu* RecentMenu;
+  QAction* Undo1;
+  QAction* Redo1;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void createControls();
+  void createStatusBar();
   void createMenu();
+  void createEditAndViewMenus();
+  // Connects a menu action to a handler run through the error dispatcher.
+  void connectHandler(QAction* action, void (TForm1::*handler)());
+  // The most room the picture can have on this screen, below the panel and
+  // above the status bar.
+  QSize pictureRoom() const;
   // Sizes the picture view, the panel, the gauge and the window for the
   // picture in work.
   void layOutForPicture();
@@ -85,7 +128,26 @@ class TForm1 : public QMainWindow {
   void showPicture();
   ProgressFn gaugeProgress();
 
+  // After Open or Refresh: the new picture is the oldest state and unmodified.
+  void pictureReplaced();
+  // After a command, an undo or a redo: shows the picture in its new state.
+  void showChangedPicture();
+  // The title's unsaved mark and the Undo and Redo items follow the history.
+  void refreshTitle();
+  void refreshStatus();
+  // Offers to save unsaved changes; false when the user cancels (or the
+  // save is cancelled), and what was about to happen must not.
+  bool settleUnsavedChanges();
+  // Save as; whether the picture was written.
+  bool saveAs();
+  void rememberRecentFile(const std::string& fileName);
+  void rebuildRecentMenu();
+
   std::unique_ptr<UserPrompts> prompts_;
+  UndoHistory history_;
+  std::uint64_t savedStateId_ = 0;
+  // Set once the window has agreed to close, so that it is not asked twice.
+  bool closing_ = false;
   TForm3* Form3 = nullptr;
   TForm4* Form4 = nullptr;
   BinarizeDialog* binarizeDialog_ = nullptr;  // made on first use

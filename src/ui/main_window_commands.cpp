@@ -1,6 +1,5 @@
 // The main window's menu handlers: each reads the fields, calls the command
 // and shows the result.
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/mask_dialog.h"
+#include "ui/zoom.h"
 
 namespace gradbin::ui {
 
@@ -25,57 +25,62 @@ ProgressFn TForm1::gaugeProgress() {
 void TForm1::showPicture() { Image1->showBitmap(Picture.DisplayImage); }
 
 void TForm1::openFile(const std::string& fileName) {
-  if (fileName.empty()) return;
+  if (fileName.empty() || !settleUnsavedChanges()) return;
   openPicture(Picture, fileName);
-  // The view reads the display image's rows: point it at the new ones first.
-  showPicture();
-  showPictureSize();
-  layOutForPicture();
+  Image1->setZoom(kActualSize);
+  pictureReplaced();
+  rememberRecentFile(fileName);
 }
 
 void TForm1::Open2Click() {
   if (const auto fileName = prompts_->chooseOpenFile()) openFile(*fileName);
 }
 
-void TForm1::Save1Click() {
+void TForm1::Save1Click() { saveAs(); }
+
+bool TForm1::saveAs() {
   const auto choice = prompts_->chooseSaveFile();
-  if (!choice || choice->fileName.empty() || !Picture.isOpen()) return;
+  if (!choice || choice->fileName.empty() || !Picture.isOpen()) return false;
   std::error_code ignored;
   if (std::filesystem::exists(choice->fileName, ignored) && !prompts_->confirmReplace(choice->fileName))
-    return;
+    return false;
   savePictureAs(Picture, choice->fileName, choice->options);
+  savedStateId_ = history_.stateId();
+  refreshTitle();
+  return true;
 }
 
-void TForm1::Exit1Click() { QCoreApplication::quit(); }
+// Asks about unsaved changes through the close event, like the window's own
+// close button.
+void TForm1::Exit1Click() { close(); }
 
 void TForm1::N4Click() {
+  if (!settleUnsavedChanges()) return;
   refreshPicture(Picture);
-  showPicture();
   // A file whose size changed on disk has been opened afresh.
-  showPictureSize();
-  layOutForPicture();
+  pictureReplaced();
 }
 
 void TForm1::Loadmap1Click() {
-  BlackAndWhite(Picture, gaugeProgress());
-  showPicture();
+  changePicture([this] { BlackAndWhite(Picture, gaugeProgress()); });
 }
 
 void TForm1::Binaryse1Click() {
-  const std::int32_t threshold = strToInt(Edit3->text().toStdString());
-  Binarize(Picture, threshold, gaugeProgress());
-  showPicture();
+  changePicture([this] {
+    const std::int32_t threshold = strToInt(Edit3->text().toStdString());
+    Binarize(Picture, threshold, gaugeProgress());
+  });
 }
 
 void TForm1::N7Click() {
-  Invert(Picture, gaugeProgress());
-  showPicture();
+  changePicture([this] { Invert(Picture, gaugeProgress()); });
 }
 
 void TForm1::N1Click() {
-  Random random(secondsNow());
-  Noise(Picture, random);
-  showPicture();
+  changePicture([this] {
+    Random random(secondsNow());
+    Noise(Picture, random);
+  });
 }
 
 void TForm1::N5Click() {
@@ -87,6 +92,7 @@ void TForm1::N5Click() {
   Form3->raise();
   const std::int32_t threshold = strToInt(Edit3->text().toStdString());
   drawHistogramPlot(Form3->plotBitmap(), Histogram, threshold);
+  Form3->setCounts(Histogram);
   Form3->showPlot();
 }
 
@@ -94,25 +100,31 @@ void TForm1::BinarizeDocumentClick() {
   if (!binarizeDialog_) binarizeDialog_ = new BinarizeDialog(this);
   const auto settings = binarizeDialog_->choose(Picture);
   if (!settings) return;
-  BinarizeWith(Picture, *settings, gaugeProgress());
-  showPicture();
+  changePicture([this, &settings] { BinarizeWith(Picture, *settings, gaugeProgress()); });
 }
 
 void TForm1::LogicalClick() {
-  Logical(Picture, gaugeProgress());
-  showPicture();
+  changePicture([this] { Logical(Picture, gaugeProgress()); });
 }
 
 void TForm1::Mathematical1Click() {
   // Only OK runs the filter; closing the dialog any other way cancels it.
   if (!Form4 || Form4->exec() != QDialog::Accepted) return;
-  Mathematical(Picture, Mask, gaugeProgress());
-  showPicture();
+  changePicture([this] { Mathematical(Picture, Mask, gaugeProgress()); });
 }
 
 void TForm1::Median() {
-  MedianFilter(Picture, gaugeProgress());
-  showPicture();
+  changePicture([this] { MedianFilter(Picture, gaugeProgress()); });
+}
+
+void TForm1::Undo1Click() {
+  history_.undo(Picture);
+  showChangedPicture();
+}
+
+void TForm1::Redo1Click() {
+  history_.redo(Picture);
+  showChangedPicture();
 }
 
 }  // namespace gradbin::ui

@@ -1,6 +1,8 @@
 #include "ui/qt_user_prompts.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <utility>
 
 namespace gradbin::ui {
@@ -22,10 +24,29 @@ std::optional<SaveChoice> QtUserPrompts::chooseSaveFile() {
 }
 
 bool QtUserPrompts::confirmReplace(const std::string& fileName) {
-  const QString question =
-      QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QString::fromStdString(fileName));
+  const QString question = QCoreApplication::translate("QtUserPrompts", "%1 вже існує.\nЗамінити його?")
+                               .arg(QString::fromStdString(fileName));
   return QMessageBox::question(window_, QString::fromLatin1(kProgramName), question,
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+UnsavedChangesAnswer QtUserPrompts::askToSaveChanges(const std::string& name) {
+  QMessageBox box(
+      QMessageBox::Warning, QString::fromLatin1(kProgramName),
+      QCoreApplication::translate("QtUserPrompts", "Зберегти зміни у %1?").arg(QString::fromStdString(name)),
+      QMessageBox::NoButton, window_);
+  QPushButton* save =
+      box.addButton(QCoreApplication::translate("QtUserPrompts", "Зберегти"), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(QCoreApplication::translate("QtUserPrompts", "Не зберігати"),
+                                       QMessageBox::DestructiveRole);
+  QPushButton* cancel =
+      box.addButton(QCoreApplication::translate("QtUserPrompts", "Скасувати"), QMessageBox::RejectRole);
+  box.setDefaultButton(save);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == save) return UnsavedChangesAnswer::Save;
+  if (box.clickedButton() == discard) return UnsavedChangesAnswer::Discard;
+  return UnsavedChangesAnswer::Cancel;
 }
 
 void QtUserPrompts::showError(const std::string& text) {

@@ -14,6 +14,7 @@ class QtUserPrompts : public UserPrompts {
   std::optional<std::string> chooseOpenFile() override;
   std::optional<SaveChoice> chooseSaveFile() override;
   bool confirmReplace(const std::string& fileName) override;
+  UnsavedChangesAnswer askToSaveChanges(const std::string& name) override;
   void showError(const std::string& text) override;
 
   PictureFileDialog* openDialog() const noexcept { return OpenPictureDialog1; }

@@ -18,6 +18,9 @@ struct SaveChoice {
   SaveOptions options;
 };
 
+// The answers to "save the changes first?".
+enum class UnsavedChangesAnswer { Save, Discard, Cancel };
+
 // What the window asks of the user: file names, a yes/no question, and the
 // error box. Tests put a scripted stand-in in its place.
 class UserPrompts {
@@ -29,6 +32,9 @@ class UserPrompts {
   virtual std::optional<SaveChoice> chooseSaveFile() = 0;
   // Whether an existing file may be replaced.
   virtual bool confirmReplace(const std::string& fileName) = 0;
+  // Whether to save the unsaved changes to the picture `name` before they
+  // would be lost.
+  virtual UnsavedChangesAnswer askToSaveChanges(const std::string& name) = 0;
   // Shows a message that is ready for display.
   virtual void showError(const std::string& text) = 0;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -31,7 +32,12 @@ QApplication& testApp() {
   static int argc = 1;
   static char name[] = "test_ui";
   static char* argv[] = {name, nullptr};
-  if (!application) application = std::make_unique<QApplication>(argc, argv);
+  if (!application) {
+    static const TempDir settingsDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QString::fromStdString(settingsDir.path("")));
+    application = std::make_unique<QApplication>(argc, argv);
+  }
   return *application;
 }
 

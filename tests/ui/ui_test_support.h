@@ -19,7 +19,8 @@
 
 namespace gradbin::ui::test {
 
-// One application for the whole test program.
+// One application for the whole test program. Its settings live in a
+// folder of the test's own, never the user's.
 QApplication& testApp();
 
 // Gives scripted answers in place of the dialogs and records what the window
@@ -30,6 +31,9 @@ class FakePrompts : public UserPrompts {
   std::deque<std::optional<SaveChoice>> saveAnswers;
   bool replaceAnswer = false;
   std::vector<std::string> replaceQuestions;
+  // Like a user who lets the changes go, unless a test says otherwise.
+  UnsavedChangesAnswer saveChangesAnswer = UnsavedChangesAnswer::Discard;
+  std::vector<std::string> saveChangesQuestions;
   std::vector<std::string> errors;
 
   std::optional<std::string> chooseOpenFile() override { return next(openAnswers); }
@@ -37,6 +41,10 @@ class FakePrompts : public UserPrompts {
   bool confirmReplace(const std::string& fileName) override {
     replaceQuestions.push_back(fileName);
     return replaceAnswer;
+  }
+  UnsavedChangesAnswer askToSaveChanges(const std::string& name) override {
+    saveChangesQuestions.push_back(name);
+    return saveChangesAnswer;
   }
   void showError(const std::string& text) override { errors.push_back(text); }
 

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <filesystem>
 #include <fstream>
 
@@ -42,9 +43,11 @@ class WindowFiles : public ::testing::Test {
     EXPECT_EQ(form1.centralWidget()->width(), clientWidth);
     EXPECT_EQ(form1.Panel1->width(), clientWidth - 2);
     EXPECT_EQ(form1.CGauge1->width(), clientWidth - 22);
-    // The window wraps the menu bar and the client area, growing and shrinking.
+    // The window wraps the menu bar, the client area and the status bar,
+    // growing and shrinking.
     EXPECT_EQ(form1.size(),
-              QSize(clientWidth, form1.menuBar()->sizeHint().height() + form1.centralWidget()->height()));
+              QSize(clientWidth, form1.menuBar()->sizeHint().height() + form1.centralWidget()->height() +
+                                     form1.statusBar()->sizeHint().height()));
   }
 
   test::Windows windows;

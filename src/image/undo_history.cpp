@@ -1,0 +1,233 @@
+#include "image/undo_history.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "platform/error.h"
+
+namespace gradbin {
+
+namespace {
+
+// Small enough that a change in one corner of a large picture keeps the rest
+// of it free, large enough for the compressor to find its runs.
+constexpr std::size_t kBandBytes = std::size_t(1) << 20;
+// The fastest level still squeezes the long zero runs and the small values
+// that a command leaves in the XOR of the rows.
+constexpr int kCompressionLevel = 1;
+
+using Shape = UndoHistory::Shape;
+using PackedBands = UndoHistory::PackedBands;
+
+Shape shapeOf(const Bitmap& picture) {
+  return Shape{picture.width(),      picture.height(), picture.format(),
+               picture.colorTable(), picture.masks(),  picture.rowStride() * std::size_t(picture.height())};
+}
+
+const std::uint8_t* bytesOf(const Bitmap& picture) { return picture.empty() ? nullptr : picture.row(0); }
+
+std::size_t bandCount(std::size_t size) { return (size + kBandBytes - 1) / kBandBytes; }
+
+// Packs a XOR b band by band (a alone when b is null).
+PackedBands packXor(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  const auto bands = static_cast<long>(bandCount(size));
+  PackedBands packed(static_cast<std::size_t>(bands));
+  std::atomic<bool> failed{false};
+#pragma omp parallel
+  {
+    std::vector<std::uint8_t> plain;
+    std::vector<std::uint8_t> squeezed;
+    // One context per thread: a fresh one for every band costs more than
+    // the band.
+    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+#pragma omp for schedule(dynamic)
+    for (long band = 0; band < bands; ++band) {
+      if (failed) continue;
+      try {
+        const std::size_t first = std::size_t(band) * kBandBytes;
+        const std::size_t length = std::min(kBandBytes, size - first);
+        plain.resize(length);
+        std::uint8_t any = 0;
+        if (b) {
+          for (std::size_t i = 0; i < length; ++i) {
+            plain[i] = std::uint8_t(a[first + i] ^ b[first + i]);
+            any |= plain[i];
+          }
+        } else {
+          for (std::size_t i = 0; i < length; ++i) any |= (plain[i] = a[first + i]);
+        }
+        if (!any) continue;
+        squeezed.resize(ZSTD_compressBound(length));
+        if (!context) throw Error(ErrorKind::OutOfMemory);
+        const std::size_t written = ZSTD_compressCCtx(context.get(), squeezed.data(), squeezed.size(),
+                                                      plain.data(), length, kCompressionLevel);
+        if (ZSTD_isError(written)) throw Error(ErrorKind::OutOfMemory);
+        packed[std::size_t(band)].assign(squeezed.begin(), squeezed.begin() + long(written));
+      } catch (...) {
+        failed = true;
+      }
+    }
+  }
+  if (failed) throw Error(ErrorKind::OutOfMemory);
+  return packed;
+}
+
+// target ^= the unpacked bands.
+void unpackXorInto(const PackedBands& packed, std::uint8_t* target, std::size_t size) {
+  const auto bands = static_cast<long>(packed.size());
+  std::atomic<bool> failed{false};
+#pragma omp parallel
+  {
+    std::vector<std::uint8_t> plain;
+    const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
+#pragma omp for schedule(dynamic)
+    for (long band = 0; band < bands; ++band) {
+      const auto& bytes = packed[std::size_t(band)];
+      if (bytes.empty() || failed) continue;
+      try {
+        const std::size_t first = std::size_t(band) * kBandBytes;
+        const std::size_t length = std::min(kBandBytes, size - first);
+        plain.resize(length);
+        if (!context) throw Error(ErrorKind::OutOfMemory);
+        const std::size_t read =
+            ZSTD_decompressDCtx(context.get(), plain.data(), length, bytes.data(), bytes.size());
+        if (ZSTD_isError(read) || read != length) throw Error(ErrorKind::OutOfMemory);
+        for (std::size_t i = 0; i < length; ++i) target[first + i] ^= plain[i];
+      } catch (...) {
+        failed = true;
+      }
+    }
+  }
+  if (failed) throw Error(ErrorKind::OutOfMemory);
+}
+
+std::size_t packedBytes(const PackedBands& packed) {
+  std::size_t bytes = packed.capacity() * sizeof(packed[0]);
+  for (const auto& band : packed) bytes += band.capacity();
+  return bytes;
+}
+
+// Puts a state into the display image, reshaping the images and the grid
+// when the state has another shape, then rebuilds the work image and the
+// grid from it. Everything new is allocated before anything is replaced.
+void writeState(WorkingImage& image, const Shape& shape, const std::uint8_t* bytes) {
+  if (shapeOf(image.DisplayImage) != shape) {
+    Bitmap display(shape.width, shape.height, shape.format, shape.colorTable, shape.masks);
+    Bitmap work(shape.width, shape.height, shape.format, shape.colorTable, shape.masks);
+    const bool resized = image.PixelGrid.width() != shape.width || image.PixelGrid.height() != shape.height;
+    PixelGrid grid = resized ? PixelGrid(shape.width, shape.height) : PixelGrid();
+    image.DisplayImage = std::move(display);
+    image.WorkImage = std::move(work);
+    if (resized) image.PixelGrid = std::move(grid);
+    image.ImageWidth = shape.width;
+    image.ImageHeight = shape.height;
+  }
+  if (shape.byteSize > 0) std::memcpy(image.DisplayImage.mutableRow(0), bytes, shape.byteSize);
+  CopyImage(image, CopyDirection::ToWork);
+  TransferGrid(image, GridDirection::Load);
+}
+
+}  // namespace
+
+void UndoHistory::clearSteps() {
+  undo_.clear();
+  redo_.clear();
+}
+
+void UndoHistory::reset(const WorkingImage& image) {
+  clearSteps();
+  current_.clear();
+  current_.shrink_to_fit();
+  stateId_ = nextId_++;
+  shape_ = shapeOf(image.DisplayImage);
+  enabled_ = shape_.byteSize <= byteBudget_ / 2;
+  if (!enabled_) return;
+  const std::uint8_t* bytes = bytesOf(image.DisplayImage);
+  current_.assign(bytes, bytes + shape_.byteSize);
+}
+
+bool UndoHistory::record(const WorkingImage& image) {
+  if (!enabled_) {
+    stateId_ = nextId_++;
+    return true;
+  }
+  const Shape after = shapeOf(image.DisplayImage);
+  const std::uint8_t* bytes = bytesOf(image.DisplayImage);
+  Step step;
+  step.before = shape_;
+  step.after = after;
+  if (after == shape_) {
+    if (after.byteSize == 0 || std::memcmp(current_.data(), bytes, after.byteSize) == 0) return false;
+    step.change = packXor(current_.data(), bytes, after.byteSize);
+  } else {
+    if (after.byteSize > byteBudget_ / 2) {
+      reset(image);
+      return true;
+    }
+    step.wholeBefore = packXor(current_.data(), nullptr, shape_.byteSize);
+    step.wholeAfter = packXor(bytes, nullptr, after.byteSize);
+  }
+  step.bytes = packedBytes(step.change) + packedBytes(step.wholeBefore) + packedBytes(step.wholeAfter);
+  step.beforeId = stateId_;
+  step.afterId = nextId_++;
+
+  current_.assign(bytes, bytes + after.byteSize);
+  shape_ = after;
+  stateId_ = step.afterId;
+  redo_.clear();
+  undo_.push_back(std::move(step));
+  dropOldestBeyondBudget();
+  return true;
+}
+
+void UndoHistory::undo(WorkingImage& image) {
+  if (undo_.empty()) return;
+  Step& step = undo_.back();
+  if (step.before == step.after) {
+    unpackXorInto(step.change, current_.data(), shape_.byteSize);
+  } else {
+    std::vector<std::uint8_t> before(step.before.byteSize);
+    unpackXorInto(step.wholeBefore, before.data(), before.size());
+    current_ = std::move(before);
+    shape_ = step.before;
+  }
+  stateId_ = step.beforeId;
+  redo_.push_back(std::move(step));
+  undo_.pop_back();
+  writeState(image, shape_, current_.data());
+}
+
+void UndoHistory::redo(WorkingImage& image) {
+  if (redo_.empty()) return;
+  Step& step = redo_.back();
+  if (step.before == step.after) {
+    unpackXorInto(step.change, current_.data(), shape_.byteSize);
+  } else {
+    std::vector<std::uint8_t> after(step.after.byteSize);
+    unpackXorInto(step.wholeAfter, after.data(), after.size());
+    current_ = std::move(after);
+    shape_ = step.after;
+  }
+  stateId_ = step.afterId;
+  undo_.push_back(std::move(step));
+  redo_.pop_back();
+  writeState(image, shape_, current_.data());
+}
+
+std::size_t UndoHistory::byteCount() const noexcept {
+  std::size_t bytes = current_.capacity();
+  for (const Step& step : undo_) bytes += step.bytes;
+  for (const Step& step : redo_) bytes += step.bytes;
+  return bytes;
+}
+
+void UndoHistory::dropOldestBeyondBudget() {
+  while (!undo_.empty() && byteCount() > byteBudget_) undo_.pop_front();
+}
+
+}  // namespace gradbin

@@ -1,0 +1,135 @@
+// How the main window keeps track of the picture's states: undo steps, the
+// unsaved-changes question, the title, the recent files and dropped files.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include "ui/error_dispatch.h"
+#include "ui/image_view.h"
+#include "ui/main_window.h"
+#include "ui/recent_files.h"
+
+namespace gradbin::ui {
+
+namespace {
+
+QString shortName(const std::string& fileName) {
+  return QFileInfo(QString::fromStdString(fileName)).fileName();
+}
+
+// The first local file among what is dragged, or nothing.
+QString firstLocalFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
+}
+
+}  // namespace
+
+void TForm1::changePicture(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (...) {
+    // What the command changed before it failed stays changed, and can be
+    // undone like any other step.
+    history_.record(Picture);
+    showChangedPicture();
+    throw;
+  }
+  history_.record(Picture);
+  showChangedPicture();
+}
+
+bool TForm1::isModified() const noexcept { return Picture.isOpen() && history_.stateId() != savedStateId_; }
+
+void TForm1::pictureReplaced() {
+  history_.reset(Picture);
+  savedStateId_ = history_.stateId();
+  // The view reads the display image's rows: point it at the new ones first.
+  showPicture();
+  showPictureSize();
+  layOutForPicture();
+  refreshTitle();
+  refreshStatus();
+}
+
+void TForm1::showChangedPicture() {
+  const bool resized = Image1->image().size() != QSize(Picture.ImageWidth, Picture.ImageHeight);
+  showPicture();
+  if (resized) {
+    showPictureSize();
+    layOutForPicture();
+  }
+  refreshTitle();
+  refreshStatus();
+}
+
+void TForm1::refreshTitle() {
+  const QString program = tr("Градієнт та бінаризація");
+  if (!Picture.isOpen()) {
+    setWindowTitle(program);
+  } else {
+    const QString mark = isModified() ? QStringLiteral("*") : QString();
+    setWindowTitle(QStringLiteral("%1%2 — %3").arg(shortName(Picture.CurrentFile), mark, program));
+  }
+  Undo1->setEnabled(history_.canUndo());
+  Redo1->setEnabled(history_.canRedo());
+}
+
+bool TForm1::settleUnsavedChanges() {
+  if (!isModified()) return true;
+  switch (prompts_->askToSaveChanges(shortName(Picture.CurrentFile).toStdString())) {
+    case UnsavedChangesAnswer::Save:
+      return saveAs();
+    case UnsavedChangesAnswer::Discard:
+      return true;
+    case UnsavedChangesAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void TForm1::rememberRecentFile(const std::string& fileName) {
+  const QString absolute = QFileInfo(QString::fromStdString(fileName)).absoluteFilePath();
+  saveRecentFiles(withRecentFile(loadRecentFiles(), absolute));
+  rebuildRecentMenu();
+}
+
+void TForm1::rebuildRecentMenu() {
+  RecentMenu->clear();
+  const QStringList recent = loadRecentFiles();
+  for (qsizetype k = 0; k < recent.size(); ++k) {
+    const QString fileName = recent[k];
+    QAction* action =
+        RecentMenu->addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(fileName).fileName()));
+    action->setToolTip(fileName);
+    action->setStatusTip(fileName);
+    connect(action, &QAction::triggered, this, [this, fileName] {
+      runCommand(*prompts_, [this, fileName] { openFile(fileName.toStdString()); });
+    });
+  }
+  RecentMenu->setEnabled(!recent.isEmpty());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!firstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString fileName = firstLocalFile(event->mimeData());
+  if (fileName.isEmpty()) return;
+  event->acceptProposedAction();
+  // Opened once the drop is over, so that the program the file came from is
+  // not kept waiting while the window asks about unsaved changes.
+  QTimer::singleShot(0, this, [this, fileName] {
+    runCommand(*prompts_, [this, fileName] { openFile(fileName.toStdString()); });
+  });
+}
+
+}  // namespace gradbin::ui

@@ -1,0 +1,37 @@
+#include "ui/recent_files.h"
+
+#include <QSettings>
+
+namespace gradbin::ui {
+
+namespace {
+
+const QString kRecentFilesKey = QStringLiteral("recentFiles");
+
+// One INI file in the user's configuration folder, on every platform.
+QSettings userSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("gradbin"),
+                   QStringLiteral("gradbin"));
+}
+
+}  // namespace
+
+QStringList withRecentFile(QStringList recent, const QString& fileName) {
+  recent.removeAll(fileName);
+  recent.prepend(fileName);
+  while (recent.size() > kRecentFileCount) recent.removeLast();
+  return recent;
+}
+
+QStringList loadRecentFiles() {
+  QStringList recent = userSettings().value(kRecentFilesKey).toStringList();
+  while (recent.size() > kRecentFileCount) recent.removeLast();
+  return recent;
+}
+
+void saveRecentFiles(const QStringList& recent) {
+  QSettings settings = userSettings();
+  settings.setValue(kRecentFilesKey, recent);
+}
+
+}  // namespace gradbin::ui

@@ -1,0 +1,198 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="uk">
+<context>
+    <name>QtUserPrompts</name>
+    <message>
+        <source>%1 вже існує.
+Замінити його?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>Зберегти зміни у %1?</source>
+        <translation>Save changes to %1?</translation>
+    </message>
+    <message>
+        <source>Зберегти</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Не зберігати</source>
+        <translation>Don&apos;t Save</translation>
+    </message>
+    <message>
+        <source>Скасувати</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>gradbin::ui::TForm1</name>
+    <message>
+        <source>Поріг</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Відкрити</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Зберегти як</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>Вихід</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Дії</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Чорно-біле</source>
+        <translation>Black and White</translation>
+    </message>
+    <message>
+        <source>Бінаризація</source>
+        <translation>Binarization</translation>
+    </message>
+    <message>
+        <source>Гістограма</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>Інвертувати</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>Завади</source>
+        <translation>Noise</translation>
+    </message>
+    <message>
+        <source>Фільтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Логічний</source>
+        <translation>Logical</translation>
+    </message>
+    <message>
+        <source>Математичний</source>
+        <translation>Mathematical</translation>
+    </message>
+    <message>
+        <source>Медіанний</source>
+        <translation>Median</translation>
+    </message>
+    <message>
+        <source>Обновити</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Останні файли</source>
+        <translation>Recent Files</translation>
+    </message>
+    <message>
+        <source>Правка</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Скасувати</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Повторити</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Вигляд</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Збільшити</source>
+        <translation>Zoom In</translation>
+    </message>
+    <message>
+        <source>Зменшити</source>
+        <translation>Zoom Out</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>Умістити у вікно</source>
+        <translation>Fit to Window</translation>
+    </message>
+    <message>
+        <source>Градієнт та бінаризація</source>
+        <translation>Gradient and Binarization</translation>
+    </message>
+    <message>
+        <source>%1 × %2</source>
+        <translation>%1 × %2</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+</context>
+<context>
+    <name>gradbin::ui::TForm3</name>
+    <message>
+        <source>Гістограма частоти розподіли яскравості</source>
+        <translation>Histogram of Brightness Frequencies</translation>
+    </message>
+    <message>
+        <source>Рівень %1: %2</source>
+        <translation>Level %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>gradbin::ui::TForm4</name>
+    <message>
+        <source>Розмиття</source>
+        <translation>Blur</translation>
+    </message>
+    <message>
+        <source>Розмиття за Гауссом</source>
+        <translation>Gaussian Blur</translation>
+    </message>
+    <message>
+        <source>Різкість</source>
+        <translation>Sharpen</translation>
+    </message>
+    <message>
+        <source>Краї</source>
+        <translation>Edges</translation>
+    </message>
+    <message>
+        <source>Тиснення</source>
+        <translation>Emboss</translation>
+    </message>
+    <message>
+        <source>Початкова</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Маска</source>
+        <translation>Mask</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Скасувати</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Набори</source>
+        <translation>Presets</translation>
+    </message>
+</context>
+</TS>

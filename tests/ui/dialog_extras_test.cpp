@@ -1,0 +1,78 @@
+// The mask dialog's presets and Cancel, and the histogram bars' tooltips.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ui_test_support.h"
+
+namespace gradbin::ui {
+namespace {
+
+QStringList weights(const TForm4& form4) {
+  QStringList texts;
+  for (const QLineEdit* edit : form4.edits()) texts << edit->text();
+  return texts;
+}
+
+TEST(MaskDialog, PresetsFillTheNineFields) {
+  test::Windows windows;
+  TForm4& form4 = windows.form4;
+  EXPECT_EQ(form4.PresetList->currentText(), "");
+  EXPECT_EQ(form4.PresetList->placeholderText(), "Набори");
+  const struct {
+    const char* name;
+    QStringList weights;
+  } presets[] = {
+      {"Розмиття", {"1", "1", "1", "1", "1", "1", "1", "1", "1"}},
+      {"Розмиття за Гауссом", {"1", "2", "1", "2", "4", "2", "1", "2", "1"}},
+      {"Різкість", {"0", "-1", "0", "-1", "5", "-1", "0", "-1", "0"}},
+      {"Краї", {"-1", "-1", "-1", "-1", "8", "-1", "-1", "-1", "-1"}},
+      {"Тиснення", {"-2", "-1", "0", "-1", "1", "1", "0", "1", "2"}},
+      {"Початкова", {"1", "1", "1", "1", "2", "1", "1", "1", "1"}},
+  };
+  ASSERT_EQ(form4.PresetList->count(), int(std::size(presets)));
+  for (int k = 0; k < form4.PresetList->count(); ++k) {
+    EXPECT_EQ(form4.PresetList->itemText(k), presets[k].name);
+    form4.choosePreset(k);
+    EXPECT_EQ(weights(form4), presets[k].weights) << presets[k].name;
+  }
+}
+
+TEST(MaskDialog, CancelKeepsTheWeightsAndRunsNoFilter) {
+  test::Windows windows;
+  test::TempDir dir;
+  TForm1& form1 = windows.form1;
+  windows.prompts->openAnswers.push_back(test::writePicture(dir.path("p.bmp"), 9, 7, test::patternColor));
+  form1.Open2Click();
+  const auto before = test::gridColors(form1.Picture);
+  windows.form4.choosePreset(3);
+  test::whileModal([&] { windows.form4.CancelButton->click(); });
+  form1.Mathematical1Click();
+  EXPECT_EQ(form1.Mask, gradbin::Mask{});
+  EXPECT_EQ(test::gridColors(form1.Picture), before);
+  EXPECT_FALSE(form1.isModified());
+  // The specified controls stay where they were.
+  EXPECT_EQ(windows.form4.Button1->geometry(), QRect(104, 8, 27, 70));
+  EXPECT_GT(windows.form4.CancelButton->x(), windows.form4.Button1->geometry().right());
+}
+
+TEST(HistogramWindow, EachBarTellsItsLevelAndCount) {
+  test::Windows windows;
+  test::TempDir dir;
+  TForm1& form1 = windows.form1;
+  windows.prompts->openAnswers.push_back(test::writePicture(
+      dir.path("p.bmp"), 10, 5, [](int x, int) { return packColor(x < 3 ? 0 : 200, 0, 0); }));
+  form1.Open2Click();
+  form1.N5Click();
+  const TForm3& form3 = windows.form3;
+  EXPECT_EQ(form3.barTip(21), "Рівень 0: 15");
+  EXPECT_EQ(form3.barTip(21 + 200), "Рівень 200: 35");
+  EXPECT_EQ(form3.barTip(21 + 255), "Рівень 255: 0");
+  EXPECT_TRUE(form3.barTip(20).isEmpty());
+  EXPECT_TRUE(form3.barTip(21 + 256).isEmpty());
+}
+
+}  // namespace
+}  // namespace gradbin::ui

@@ -1,0 +1,152 @@
+// Starting with a file or a language, the recent files, and the window's
+// texts in both languages.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "ui/language.h"
+#include "ui/recent_files.h"
+#include "ui/start_options.h"
+#include "ui_test_support.h"
+
+namespace gradbin::ui {
+namespace {
+
+TEST(StartOptions, ReadFileLanguageAndScreenshot) {
+  const struct {
+    QStringList arguments;
+    std::optional<Language> language;
+    QString file;
+    bool screenshot;
+  } good[] = {
+      {{}, std::nullopt, {}, false},
+      {{"page.bmp"}, std::nullopt, "page.bmp", false},
+      {{"--lang", "en", "page.bmp"}, Language::English, "page.bmp", false},
+      {{"page.bmp", "--lang", "uk"}, Language::Ukrainian, "page.bmp", false},
+      {{"--", "--odd name.bmp"}, std::nullopt, "--odd name.bmp", false},
+      {{"--screenshot", "out.png", "in.bmp"}, std::nullopt, {}, true},
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    QString error;
+    const auto options = parseStartOptions(c.arguments, error);
+    ASSERT_TRUE(options) << error.toStdString();
+    EXPECT_EQ(options->language, c.language);
+    EXPECT_EQ(options->file, c.file);
+    EXPECT_EQ(options->screenshot, c.screenshot);
+  }
+  QString error;
+  const auto shot = parseStartOptions({"--screenshot", "out.png", "in.bmp"}, error);
+  EXPECT_EQ(shot->screenshotOutput, "out.png");
+  EXPECT_EQ(shot->screenshotPicture, "in.bmp");
+
+  const QStringList bad[] = {{"--lang", "de"}, {"--lang"}, {"--help"}, {"a.bmp", "b.bmp"}, {"--screenshot"}};
+  for (const auto& arguments : bad) {
+    QString why;
+    EXPECT_FALSE(parseStartOptions(arguments, why)) << arguments.join(' ').toStdString();
+    EXPECT_FALSE(why.isEmpty());
+  }
+}
+
+TEST(StartOptions, EnglishOnlyForAnEnglishSystem) {
+  EXPECT_EQ(languageFor({"en-US", "uk-UA"}), Language::English);
+  EXPECT_EQ(languageFor({"en-GB"}), Language::English);
+  EXPECT_EQ(languageFor({"uk-UA", "en-US"}), Language::Ukrainian);
+  EXPECT_EQ(languageFor({"de-DE"}), Language::Ukrainian);
+  EXPECT_EQ(languageFor({}), Language::Ukrainian);
+}
+
+TEST(RecentFiles, TheLastEightNewestFirst) {
+  QStringList recent;
+  for (int k = 1; k <= 10; ++k) recent = withRecentFile(recent, QStringLiteral("/p/%1.bmp").arg(k));
+  EXPECT_EQ(recent.size(), kRecentFileCount);
+  EXPECT_EQ(recent.front(), "/p/10.bmp");
+  EXPECT_EQ(recent.back(), "/p/3.bmp");
+  recent = withRecentFile(recent, "/p/5.bmp");
+  EXPECT_EQ(recent.front(), "/p/5.bmp");
+  EXPECT_EQ(recent.count("/p/5.bmp"), 1);
+  EXPECT_EQ(recent.size(), kRecentFileCount);
+}
+
+TEST(RecentFiles, OpenedFilesAppearInTheFileMenuAndOpenFromThere) {
+  saveRecentFiles({});
+  test::Windows windows;
+  TForm1& form1 = windows.form1;
+  test::TempDir dir;
+  EXPECT_FALSE(form1.RecentMenu->isEnabled());
+  const auto first = test::writePicture(dir.path("first.bmp"), 8, 6, test::patternColor);
+  const auto second = test::writePicture(dir.path("second.bmp"), 5, 4, test::patternColor);
+  form1.openFile(first);
+  form1.openFile(second);
+  const QList<QAction*> items = form1.RecentMenu->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), "&1 second.bmp");
+  EXPECT_EQ(items[1]->text(), "&2 first.bmp");
+  EXPECT_EQ(items[1]->toolTip(), QString::fromStdString(first));
+  items[1]->trigger();
+  EXPECT_EQ(form1.Picture.CurrentFile, first);
+  EXPECT_EQ(form1.Edit1->text(), "8");
+  // Remembered for the next start.
+  EXPECT_EQ(loadRecentFiles().front(), QString::fromStdString(first));
+
+  // In the File menu after Save as, before Exit.
+  QStringList captions;
+  for (QAction* action : form1.findChild<QMenu*>("File1")->actions()) captions << action->text();
+  EXPECT_EQ(captions, QStringList({"Відкрити", "Зберегти як", "Останні файли", "Вихід"}));
+  saveRecentFiles({});
+}
+
+TEST(ProgramIcon, ComesFromTheResourcesAndDraws) {
+  test::testApp();
+  const QIcon icon(QStringLiteral(":/gradbin.svg"));
+  const QImage drawn = icon.pixmap(64, 64).toImage();
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(drawn.size(), QSize(64, 64));
+  // Black and white on the right, as the program makes pictures.
+  EXPECT_EQ(drawn.pixelColor(48, 56), QColor(Qt::black));
+}
+
+// Each language for the windows built after it is chosen.
+class Languages : public ::testing::Test {
+ protected:
+  void TearDown() override { useLanguage(test::testApp(), Language::Ukrainian); }
+};
+
+TEST_F(Languages, EnglishTranslatesTheWholeWindow) {
+  useLanguage(test::testApp(), Language::English);
+  test::Windows windows;
+  TForm1& form1 = windows.form1;
+  EXPECT_EQ(form1.windowTitle(), "Gradient and Binarization");
+  EXPECT_EQ(form1.Label2->text(), "Level");
+  ASSERT_NE(test::menuAction(form1, "Open"), nullptr);
+  EXPECT_EQ(test::menuAction(form1, "Open")->objectName(), "Open2Click");
+  EXPECT_EQ(test::menuAction(form1, "Refresh")->objectName(), "N4Click");
+  EXPECT_EQ(test::menuAction(form1, "Undo")->objectName(), "Undo1Click");
+  EXPECT_EQ(test::menuAction(form1, "Fit to Window")->objectName(), "FitToWindow1Click");
+  EXPECT_EQ(form1.RecentMenu->title(), "Recent Files");
+  EXPECT_EQ(windows.form3.windowTitle(), "Histogram of Brightness Frequencies");
+  EXPECT_EQ(windows.form4.windowTitle(), "Mask");
+  EXPECT_EQ(windows.form4.CancelButton->text(), "Cancel");
+  EXPECT_EQ(windows.form4.PresetList->itemText(0), "Blur");
+}
+
+TEST_F(Languages, UkrainianKeepsOurTextsAndTranslatesQtsOwn) {
+  useLanguage(test::testApp(), Language::Ukrainian);
+  test::Windows windows;
+  EXPECT_EQ(windows.form1.windowTitle(), "Градієнт та бінаризація");
+  EXPECT_EQ(windows.form1.Label2->text(), "Поріг");
+  EXPECT_EQ(windows.form4.CancelButton->text(), "Скасувати");
+  // Qt's own buttons, as its message boxes and file dialogs show them.
+  QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Скасувати");
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text().remove('&'), "Так");
+}
+
+}  // namespace
+}  // namespace gradbin::ui
