@@ -236,7 +236,6 @@ TEST_F(BinarizeDocument, WindowAndCliGiveTheSamePixels) {
     const std::string output = dir.path("cli.bmp");
     std::ostringstream out, err;
     const int status = cli::run({fileName, "binarize", cliMethod(chosen), "-o", output}, out, err);
-    if (status == cli::kExitUsage) GTEST_SKIP() << "gradbin-cli does not take the methods yet: " << err.str();
     ASSERT_EQ(status, cli::kExitOk) << err.str();
     EXPECT_EQ(pixelsOf(form1.Picture.DisplayImage), pixelsOf(loadPicture(output)));
   }

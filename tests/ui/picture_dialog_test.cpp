@@ -268,26 +268,7 @@ class SaveAsChoice : public ::testing::Test {
 
 // The picture writer's 1-bit files and its refusals come with the new
 // formats; until the writer has them, the window's part waits for them.
-bool writerHasBilevel() {
-  const Bitmap two = test::makePicture(2, 1, [](int x, int) { return x ? 0xFFFFFFu : 0u; });
-  SaveOptions options;
-  options.bilevel = true;
-  const std::vector<std::uint8_t> bytes = encodePicture(two, PictureFormat::Bmp, options);
-  constexpr std::size_t kBitCountOffset = 28;
-  return bytes.size() > kBitCountOffset && bytes[kBitCountOffset] == 1;
-}
-
-bool writerRefusesUnknownExtensions(const test::TempDir& dir) {
-  try {
-    savePicture(test::makePicture(1, 1, test::patternColor), dir.path("probe.txt"));
-  } catch (const Error& error) {
-    return error.kind() == ErrorKind::UnknownExtension;
-  }
-  return false;
-}
-
 TEST_F(SaveAsChoice, OneBitSaveOfABinarizedPictureWritesA1BitBitmap) {
-  if (!writerHasBilevel()) GTEST_SKIP() << "the picture writer has no 1-bit files yet";
   form1.Edit3->setText("128");
   form1.Binaryse1Click();
   const auto saved = dir.path("page.bmp");
@@ -302,7 +283,6 @@ TEST_F(SaveAsChoice, OneBitSaveOfABinarizedPictureWritesA1BitBitmap) {
 }
 
 TEST_F(SaveAsChoice, OneBitSaveOfAColourPictureWritesNothing) {
-  if (!writerHasBilevel()) GTEST_SKIP() << "the picture writer has no 1-bit files yet";
   const auto target = dir.path("colour.bmp");
   saveAs(target, true);
   EXPECT_EQ(prompts.errors, std::vector<std::string>{displayText(messageFor(ErrorKind::NotBilevel, ""))});
@@ -310,7 +290,6 @@ TEST_F(SaveAsChoice, OneBitSaveOfAColourPictureWritesNothing) {
 }
 
 TEST_F(SaveAsChoice, UnknownTypedExtensionIsRefusedBeforeWriting) {
-  if (!writerRefusesUnknownExtensions(dir)) GTEST_SKIP() << "the picture writer still takes any extension";
   const auto target = dir.path("page.txt");
   saveAs(target, false);
   EXPECT_EQ(prompts.errors, std::vector<std::string>{"Unknown picture file extension (.txt)"});
