@@ -80,7 +80,7 @@ void BM_Logical(benchmark::State& state) {
 
 void BM_LogicalPass(benchmark::State& state) {
   gradbin::WorkingImage& image = openedPicture();
-  for (auto _ : state) gradbin::applyLogicalFilter(image.PixelGrid, image.WorkImage, kCountRows);
+  for (auto _ : state) gradbin::applyLogicalFilter(image.PixelGrid, image.WorkImage);
 }
 
 void BM_Mathematical(benchmark::State& state) {
@@ -90,7 +90,7 @@ void BM_Mathematical(benchmark::State& state) {
 
 void BM_MathematicalPass(benchmark::State& state) {
   gradbin::WorkingImage& image = openedPicture();
-  for (auto _ : state) gradbin::applyMaskFilter(image.PixelGrid, image.WorkImage, kDefaultMask, kCountRows);
+  for (auto _ : state) gradbin::applyMaskFilter(image.PixelGrid, image.WorkImage, kDefaultMask);
 }
 
 void BM_MedianFilter(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "image/rgb24_rows.h"
 #include "image/row_blocks.h"
+#include "platform/canvas.h"
 
 namespace gradbin {
 
@@ -16,18 +17,10 @@ bool sameLayout(const Bitmap& destination, const Bitmap& source, int width, int 
          destination.masks() == source.masks() && width == source.width() && height == source.height();
 }
 
-// Bitmaps of one format and size copy their rows as bytes; otherwise each
-// pixel goes through its packed colour.
-void copyRows(Bitmap& destination, const Bitmap& source, int width, int height, int firstRow, int lastRow) {
-  if (sameLayout(destination, source, width, height)) {
-    for (int y = firstRow; y < lastRow; ++y) {
-      std::memcpy(destination.mutableRow(y), source.row(y), source.rowStride());
-    }
-    return;
-  }
-  for (int y = firstRow; y < lastRow; ++y) {
-    for (int x = 0; x < width; ++x) destination.setPixel(x, y, source.pixel(x, y));
-  }
+// The canvas rectangle copy of rows [firstRow, lastRow): bytes between
+// bitmaps of one layout, each pixel through its packed colour otherwise.
+void copyRows(Bitmap& destination, const Bitmap& source, int width, int firstRow, int lastRow) {
+  Canvas(destination).copyRect(Rect{0, firstRow, width, lastRow}, source);
 }
 
 // Copies the whole picture, the file's original bytes with it when the
@@ -35,11 +28,11 @@ void copyRows(Bitmap& destination, const Bitmap& source, int width, int height, 
 void copyPicture(Bitmap& destination, const Bitmap& source, int width, int height) {
   destination.markChanged();
   if (sameLayout(destination, source, width, height)) {
-    forEachRow(0, height, [&](int y) { copyRows(destination, source, width, height, y, y + 1); });
+    forEachRow(0, height, [&](int y) { copyRows(destination, source, width, y, y + 1); });
     destination.origin().originalBytes = source.origin().originalBytes;
     return;
   }
-  copyRows(destination, source, width, height, 0, height);
+  copyRows(destination, source, width, 0, height);
 }
 
 void loadRow(PixelRec* out, const Bitmap& work, int y, int width) {
@@ -122,11 +115,11 @@ void CopyImage(WorkingImage& image, CopyDirection direction) {
 }
 
 void copyImageRows(WorkingImage& image, CopyDirection direction, int firstRow, int lastRow) {
-  const int width = image.ImageWidth, height = image.ImageHeight;
+  const int width = image.ImageWidth;
   if (direction == CopyDirection::ToDisplay) {
-    copyRows(image.DisplayImage, image.WorkImage, width, height, firstRow, lastRow);
+    copyRows(image.DisplayImage, image.WorkImage, width, firstRow, lastRow);
   } else {
-    copyRows(image.WorkImage, image.DisplayImage, width, height, firstRow, lastRow);
+    copyRows(image.WorkImage, image.DisplayImage, width, firstRow, lastRow);
   }
 }
 

@@ -68,14 +68,14 @@ void drawInBands(WorkingImage& image, const ProgressFn& progress, BandPass pass)
 void Logical(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
   drawInBands(image, progress, [&image](InteriorRows rows, const RowDoneFn& tick) {
-    applyLogicalFilter(image.PixelGrid, image.WorkImage, {}, tick, rows);
+    applyLogicalFilter(image.PixelGrid, image.WorkImage, tick, rows);
   });
 }
 
 void Mathematical(WorkingImage& image, const Mask& mask, const ProgressFn& progress) {
   if (!image.isOpen()) return;
   drawInBands(image, progress, [&image, &mask](InteriorRows rows, const RowDoneFn& tick) {
-    applyMaskFilter(image.PixelGrid, image.WorkImage, mask, {}, tick, rows);
+    applyMaskFilter(image.PixelGrid, image.WorkImage, mask, tick, rows);
   });
 }
 

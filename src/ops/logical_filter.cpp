@@ -55,8 +55,7 @@ void writeRow(Bitmap& work, int y, const std::uint8_t* __restrict level, int wid
 
 }  // namespace
 
-void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress,
-                        const RowDoneFn& rowDone, InteriorRows rows) {
+void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const RowDoneFn& rowDone, InteriorRows rows) {
   const int width = grid.width();
   const int height = grid.height();
   const auto done = [&rowDone](int row) {
@@ -89,7 +88,6 @@ void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& p
     // image is written.
     if (i == first) done(first - 1);
     done(i);
-    if (progress) progress(interiorProgress(i, width - 2, width, height));
     std::swap(up, mid);
     std::swap(mid, down);
   }

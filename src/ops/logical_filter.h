@@ -1,7 +1,6 @@
 #pragma once
 
 #include "image/pixel_grid.h"
-#include "image/progress.h"
 #include "ops/interior_rows.h"
 #include "ops/row_done.h"
 #include "platform/bitmap.h"
@@ -13,13 +12,13 @@ namespace gradbin {
 // pairs NW-SW, N-S, NE-SE, W-E, NW-SE, NE-SW has both members set, black
 // otherwise. Results go into `work` (nearest colour for formats that cannot
 // hold black or white); the grid is only read and the frame is left alone.
-// Reports interior progress once per row. Tells `rowDone` each row, top to
+// Tells `rowDone` each row, top to
 // bottom, once the pass reads that grid row no more and has finished that row
 // of `work`.
 // `rows` limits the pass to a band of interior rows; bands side by side give
 // the whole pass, and may run at the same time, each reading one grid row
 // beyond either edge.
-void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const ProgressFn& progress,
-                        const RowDoneFn& rowDone = {}, InteriorRows rows = {});
+void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const RowDoneFn& rowDone = {},
+                        InteriorRows rows = {});
 
 }  // namespace gradbin

@@ -160,8 +160,8 @@ UnsignedDivisor::UnsignedDivisor(std::uint32_t divisor) noexcept {
   multiplier = ((std::uint64_t{1} << shift) + divisor - 1) / divisor;
 }
 
-void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask, const ProgressFn& progress,
-                     const RowDoneFn& rowDone, InteriorRows rows) {
+void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask, const RowDoneFn& rowDone,
+                     InteriorRows rows) {
   const int width = grid.width();
   const int height = grid.height();
   const auto done = [&rowDone](int row) {
@@ -185,7 +185,6 @@ void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mas
     const std::int32_t* const around[3] = {channels(grid[i - 1]), channels(grid[i]), channels(grid[i + 1])};
     filterRow(around, count, split, divisor, levels.data());
     writeRow(work, i, levels.data(), width);
-    if (progress) progress(interiorProgress(i, width - 2, width, height));
     // Later rows read grid rows i and below only.
     done(i - 1);
   }

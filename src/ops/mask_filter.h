@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "image/pixel_grid.h"
-#include "image/progress.h"
 #include "ops/interior_rows.h"
 #include "ops/row_done.h"
 #include "platform/bitmap.h"
@@ -36,13 +35,13 @@ struct UnsignedDivisor {
 // s becomes 0; s / maskDivisor(mask), truncating; the low 8 bits are the
 // output level. Results go into `work` (nearest colour for formats that cannot
 // hold it exactly); the grid is only read and the frame is left alone.
-// Reports interior progress once per row. Tells `rowDone` each row, top to
+// Tells `rowDone` each row, top to
 // bottom, once the pass reads that grid row no more and has finished that row
 // of `work`.
 // `rows` limits the pass to a band of interior rows; bands side by side give
 // the whole pass, and may run at the same time, each reading one grid row
 // beyond either edge.
-void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask, const ProgressFn& progress,
+void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask,
                      const RowDoneFn& rowDone = {}, InteriorRows rows = {});
 
 }  // namespace gradbin
