@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/plain_order.h"
 #include "ops/commands.h"
 #include "ops/logical_filter.h"
 #include "ops/mask_filter.h"
@@ -63,10 +64,23 @@ void drawInBands(WorkingImage& image, const ProgressFn& progress, BandPass pass)
   loadGridRows(image, 0, height);
 }
 
+// The plain order of the drawing pattern: `draw` over the whole interior,
+// then the copy to the display and the load.
+template <typename Draw>
+void drawThenLoad(WorkingImage& image, const ProgressFn& progress, Draw draw) {
+  draw();
+  CopyImage(image, CopyDirection::ToDisplay);
+  TransferGrid(image, GridDirection::Load);
+  const int width = image.ImageWidth, height = image.ImageHeight;
+  if (progress && width > 2 && height > 2) progress(interiorProgress(height - 2, width - 2, width, height));
+}
+
 }  // namespace
 
 void Logical(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
+  if (plainOrder())
+    return drawThenLoad(image, progress, [&image] { plainLogical(image.PixelGrid, image.WorkImage); });
   drawInBands(image, progress, [&image](InteriorRows rows, const RowDoneFn& tick) {
     applyLogicalFilter(image.PixelGrid, image.WorkImage, tick, rows);
   });
@@ -74,6 +88,10 @@ void Logical(WorkingImage& image, const ProgressFn& progress) {
 
 void Mathematical(WorkingImage& image, const Mask& mask, const ProgressFn& progress) {
   if (!image.isOpen()) return;
+  if (plainOrder()) {
+    return drawThenLoad(image, progress,
+                        [&image, &mask] { plainMask(image.PixelGrid, image.WorkImage, mask); });
+  }
   drawInBands(image, progress, [&image, &mask](InteriorRows rows, const RowDoneFn& tick) {
     applyMaskFilter(image.PixelGrid, image.WorkImage, mask, tick, rows);
   });
@@ -86,6 +104,13 @@ void Mathematical(WorkingImage& image, const Mask& mask, const ProgressFn& progr
 // afterwards costs less.
 void MedianFilter(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
+  if (plainOrder()) {
+    plainMedian(image.PixelGrid);
+    TransferGrid(image, GridDirection::Store);
+    const int width = image.ImageWidth, height = image.ImageHeight;
+    if (progress && width > 2 && height > 2) progress(interiorProgress(height - 2, width - 2, width, height));
+    return;
+  }
   if (medianFilterThreads(image.PixelGrid) > 1) {
     applyMedianFilter(image.PixelGrid, progress);
     TransferGrid(image, GridDirection::Store);

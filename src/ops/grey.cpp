@@ -134,6 +134,17 @@ inline void spreadLevels(const std::uint32_t* __restrict level, int count, std::
 
 }  // namespace
 
+void plainGrey(PixelGrid& grid) {
+  for (int y = 0; y < grid.height(); ++y) {
+    for (int x = 0; x < grid.width(); ++x) {
+      const PixelRec p = grid[y][x];
+      const std::int32_t v = greyLevelWide(p.R, p.G, p.B);
+      grid[y][x] = PixelRec{v, v, v};
+    }
+  }
+}
+
+// Gives the same result as plainGrey on each record.
 // A short run of pixels at a time, in vector code: first from the short
 // weights, which settle nearly every run of a colour photograph; a run they
 // cannot settle is done exactly, and so is the rest of its row, since grey

@@ -11,6 +11,10 @@ namespace gradbin {
 // decimal (they add up to 0.98). Exact for every 32-bit input.
 std::int32_t greyLevel(std::int32_t r, std::int32_t g, std::int32_t b) noexcept;
 
+// The plain definition: every record of the grid becomes (v, v, v) with
+// v = greyLevel(R, G, B), one pixel at a time.
+void plainGrey(PixelGrid& grid);
+
 // Sets R = G = B = greyLevel(R, G, B) for `width` records. With `levels`,
 // also writes each record's level there as a byte, and tells whether every
 // level lies in 0..255 (only then are the bytes the levels).

@@ -55,6 +55,20 @@ void writeRow(Bitmap& work, int y, const std::uint8_t* __restrict level, int wid
 
 }  // namespace
 
+void plainLogical(const PixelGrid& grid, Bitmap& work) {
+  const auto set = [&grid](int x, int y) { return grid[y][x].R != 0; };
+  for (int i = 1; i < grid.height() - 1; ++i) {
+    for (int j = 1; j < grid.width() - 1; ++j) {
+      const bool nw = set(j - 1, i - 1), n = set(j, i - 1), ne = set(j + 1, i - 1);
+      const bool w = set(j - 1, i), e = set(j + 1, i);
+      const bool sw = set(j - 1, i + 1), s = set(j, i + 1), se = set(j + 1, i + 1);
+      const bool white = (nw && sw) || (n && s) || (ne && se) || (w && e) || (nw && se) || (ne && sw);
+      work.setPixel(j, i, white ? kWhite : kBlack);
+    }
+  }
+}
+
+// Gives the same result as plainLogical.
 void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const RowDoneFn& rowDone, InteriorRows rows) {
   const int width = grid.width();
   const int height = grid.height();

@@ -18,6 +18,9 @@ namespace gradbin {
 // `rows` limits the pass to a band of interior rows; bands side by side give
 // the whole pass, and may run at the same time, each reading one grid row
 // beyond either edge.
+// The plain definition of the same, pixel by pixel through the packed colour.
+void plainLogical(const PixelGrid& grid, Bitmap& work);
+
 void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const RowDoneFn& rowDone = {},
                         InteriorRows rows = {});
 

@@ -160,6 +160,25 @@ UnsignedDivisor::UnsignedDivisor(std::uint32_t divisor) noexcept {
   multiplier = ((std::uint64_t{1} << shift) + divisor - 1) / divisor;
 }
 
+void plainMask(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask) {
+  const std::int32_t n = maskDivisor(mask);
+  const auto level = [&](int i, int j, std::int32_t PixelRec::*channel) {
+    std::uint32_t s = 0;  // wraps as signed 32-bit arithmetic does, without undefined behaviour
+    for (int k = 0; k < 9; ++k) {
+      s += std::uint32_t(mask[k]) * std::uint32_t(PixelRec(grid[i - 1 + k / 3][j - 1 + k % 3]).*channel);
+    }
+    const std::int32_t sum = std::max(static_cast<std::int32_t>(s), 0);
+    return (sum / n) & 0xFF;
+  };
+  for (int i = 1; i < grid.height() - 1; ++i) {
+    for (int j = 1; j < grid.width() - 1; ++j) {
+      work.setPixel(
+          j, i, packColor(level(i, j, &PixelRec::R), level(i, j, &PixelRec::G), level(i, j, &PixelRec::B)));
+    }
+  }
+}
+
+// Gives the same result as plainMask.
 void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask, const RowDoneFn& rowDone,
                      InteriorRows rows) {
   const int width = grid.width();

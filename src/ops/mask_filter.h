@@ -41,6 +41,10 @@ struct UnsignedDivisor {
 // `rows` limits the pass to a band of interior rows; bands side by side give
 // the whole pass, and may run at the same time, each reading one grid row
 // beyond either edge.
+// The plain definition of the same, pixel by pixel and channel by channel in
+// wrapping 32-bit arithmetic, written through the packed colour.
+void plainMask(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask);
+
 void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask,
                      const RowDoneFn& rowDone = {}, InteriorRows rows = {});
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "image/rgb24_rows.h"
@@ -181,10 +182,28 @@ class ColumnBands {
 
 }  // namespace
 
+void plainMedian(PixelGrid& grid) {
+  for (int i = 1; i < grid.height() - 1; ++i) {
+    for (int j = 1; j < grid.width() - 1; ++j) {
+      PixelRec v[9];
+      for (int k = 0; k < 9; ++k) v[k] = grid[i - 1 + k / 3][j - 1 + k % 3];
+      for (int a = 0; a < 8; ++a) {
+        for (int b = a + 1; b < 9; ++b) {
+          if (v[a].R > v[b].R) std::swap(v[a].R, v[b].R);
+          if (v[a].G > v[b].G) std::swap(v[a].G, v[b].G);
+          if (v[a].B > v[b].B) std::swap(v[a].B, v[b].B);
+        }
+      }
+      grid[i][j] = v[4];
+    }
+  }
+}
+
 int medianFilterThreads(const PixelGrid& grid) {
   return std::clamp((grid.width() - 2) / kMinBandPixels, 1, std::max(1, omp_get_max_threads()));
 }
 
+// Gives the same result as plainMedian.
 void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone) {
   const int width = grid.width();
   const int height = grid.height();

@@ -13,6 +13,11 @@ namespace gradbin {
 // interior progress once per row, in order, from the calling thread. Tells
 // `rowDone` each row once that grid row holds its final values; rows may be
 // told from several threads at once, never the same row twice.
+// The plain definition of the same: in raster order, the nine records around
+// a pixel copied, each channel put in order with the exchange sort, the fifth
+// taken.
+void plainMedian(PixelGrid& grid);
+
 void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone = {});
 
 // How many threads applyMedianFilter shares the grid's columns among.

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/plain_order.h"
 #include "image/row_blocks.h"
 #include "ops/binarize.h"
 #include "ops/commands.h"
@@ -47,10 +48,30 @@ void passEveryRowToGreyAndStore(WorkingImage& image, const ProgressFn& progress,
       });
 }
 
+void reportWholeImageDone(const WorkingImage& image, const ProgressFn& progress) {
+  const int width = image.ImageWidth, height = image.ImageHeight;
+  if (progress && width > 0 && height > 0) progress(wholeImageProgress(height - 1, width - 1, width, height));
+}
+
+void reportInteriorDone(const WorkingImage& image, const ProgressFn& progress) {
+  const int width = image.ImageWidth, height = image.ImageHeight;
+  if (progress && width > 2 && height > 2) progress(interiorProgress(height - 2, width - 2, width, height));
+}
+
+// The plain order of the grid-in-place pattern: `pass` over the whole grid,
+// then the store transfer.
+template <typename Pass>
+void passThenStore(WorkingImage& image, const ProgressFn& progress, Pass pass) {
+  pass(image.PixelGrid);
+  TransferGrid(image, GridDirection::Store);
+  reportWholeImageDone(image, progress);
+}
+
 }  // namespace
 
 void BlackAndWhite(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
+  if (plainOrder()) return passThenStore(image, progress, plainGrey);
   passEveryRowToGreyAndStore(image, progress, [](PixelRec* row, int width, std::uint8_t* levels) {
     return greyRow(row, width, levels);
   });
@@ -58,6 +79,11 @@ void BlackAndWhite(WorkingImage& image, const ProgressFn& progress) {
 
 void Binarize(WorkingImage& image, std::int32_t threshold, const ProgressFn& progress) {
   if (!image.isOpen()) return;
+  if (plainOrder()) {
+    return passThenStore(image, progress, [threshold](PixelGrid& grid) {
+      for (int y = 0; y < grid.height(); ++y) binarizeRow(grid[y], grid.width(), threshold);
+    });
+  }
   passEveryRowToGreyAndStore(image, progress, [threshold](PixelRec* row, int width, std::uint8_t* levels) {
     binarizeRow(row, width, threshold, levels);
     return true;
@@ -74,6 +100,14 @@ void Invert(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
   const int width = image.ImageWidth;
   const int height = image.ImageHeight;
+  if (plainOrder()) {
+    CopyImage(image, CopyDirection::ToWork);
+    TransferGrid(image, GridDirection::Load);
+    for (int y = 1; y < height - 1; ++y) invertSpan(image.PixelGrid[y], 1, width - 1);
+    TransferGrid(image, GridDirection::Store);
+    reportInteriorDone(image, progress);
+    return;
+  }
   image.WorkImage.markChanged();
   image.DisplayImage.markChanged();
   const bool hasInterior = width > 2 && height > 2;

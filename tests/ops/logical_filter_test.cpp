@@ -1,3 +1,5 @@
+#include "ops/logical_filter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,19 +18,11 @@ using test::makeWorkingImage;
 constexpr PackedColor kWhite = 0xFFFFFF;
 constexpr PackedColor kBlack = 0;
 
-// The rule straight from its description, pixel by pixel over packed colours.
+// The rule's plain definition, on the grid of a freshly opened picture.
 Bitmap referenceLogical(const Bitmap& picture) {
-  Bitmap out = picture;
-  auto set = [&](int x, int y) { return redOf(picture.pixel(x, y)) != 0; };
-  for (int i = 1; i < picture.height() - 1; ++i)
-    for (int j = 1; j < picture.width() - 1; ++j) {
-      const bool nw = set(j - 1, i - 1), n = set(j, i - 1), ne = set(j + 1, i - 1);
-      const bool w = set(j - 1, i), e = set(j + 1, i);
-      const bool sw = set(j - 1, i + 1), s = set(j, i + 1), se = set(j + 1, i + 1);
-      const bool white = (nw && sw) || (n && s) || (ne && se) || (w && e) || (nw && se) || (ne && sw);
-      out.setPixel(j, i, white ? kWhite : kBlack);
-    }
-  return out;
+  WorkingImage image = makeWorkingImage(picture);
+  plainLogical(image.PixelGrid, image.WorkImage);
+  return image.WorkImage;
 }
 
 struct NeighbourhoodCase {

@@ -21,33 +21,11 @@ constexpr Mask kDefaultMask = {1, 1, 1, 1, 2, 1, 1, 1, 1};
 constexpr Mask kLaplace = {0, -1, 0, -1, 4, -1, 0, -1, 0};
 constexpr Mask kSharpen = {-1, -1, -1, -1, 9, -1, -1, -1, -1};
 
-// Wraps a 64-bit value to signed 32 bits, as 32-bit hardware arithmetic would.
-std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-
-// The filter from its description, computed in 64 bits and wrapped to 32 bits
-// where the 32-bit arithmetic would wrap.
+// The filter's plain definition, on the grid of a freshly opened picture.
 Bitmap referenceMask(const Bitmap& picture, const Mask& mask) {
-  std::int64_t total = 0;
-  for (std::int32_t w : mask) total += w;
-  std::int64_t n = wrap32(total);
-  if (n < 1) n = 1;
-  Bitmap out = picture;
-  for (int i = 1; i < picture.height() - 1; ++i)
-    for (int j = 1; j < picture.width() - 1; ++j) {
-      int level[3];
-      for (int c = 0; c < 3; ++c) {
-        std::int64_t s = 0;
-        for (int k = 0; k < 9; ++k) {
-          const PackedColor p = picture.pixel(j - 1 + k % 3, i - 1 + k / 3);
-          s += std::int64_t(mask[k]) * ((p >> (8 * c)) & 0xFF);
-        }
-        std::int64_t wrapped = wrap32(s);
-        if (wrapped < 0) wrapped = 0;
-        level[c] = static_cast<int>((wrapped / n) % 256);
-      }
-      out.setPixel(j, i, packColor(level[0], level[1], level[2]));
-    }
-  return out;
+  WorkingImage image = makeWorkingImage(picture);
+  plainMask(image.PixelGrid, image.WorkImage, mask);
+  return image.WorkImage;
 }
 
 TEST(MaskDivisor, IsTheWrappedSumRaisedToOne) {

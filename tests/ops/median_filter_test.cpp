@@ -17,23 +17,6 @@ using filter_test::grey;
 using filter_test::pictureOf;
 using test::makeWorkingImage;
 
-// The filter as described: in raster order, the nine records copied, each
-// channel put in order with the exchange sort, the fifth taken.
-void referenceMedian(PixelGrid& grid) {
-  for (int i = 1; i < grid.height() - 1; ++i)
-    for (int j = 1; j < grid.width() - 1; ++j) {
-      PixelRec v[9];
-      for (int k = 0; k < 9; ++k) v[k] = grid[i - 1 + k / 3][j - 1 + k % 3];
-      for (int a = 0; a < 8; ++a)
-        for (int b = a + 1; b < 9; ++b) {
-          if (v[a].R > v[b].R) std::swap(v[a].R, v[b].R);
-          if (v[a].G > v[b].G) std::swap(v[a].G, v[b].G);
-          if (v[a].B > v[b].B) std::swap(v[a].B, v[b].B);
-        }
-      grid[i][j] = v[4];
-    }
-}
-
 void expectSameGrid(const PixelGrid& actual, const PixelGrid& expected, const std::string& what) {
   for (int y = 0; y < expected.height(); ++y)
     for (int x = 0; x < expected.width(); ++x) {
@@ -165,7 +148,7 @@ TEST(MedianFilter, MatchesTheExchangeSortOnRandomGrids) {
         grid[y][random.random(width)].G = 256 + y;
       }
       PixelGrid expected = copyOf(grid);
-      referenceMedian(expected);
+      plainMedian(expected);
       applyMedianFilter(grid, {});
       expectSameGrid(grid, expected, range.name + " " + std::to_string(width) + "x" + std::to_string(height));
     }
