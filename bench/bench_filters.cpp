@@ -80,7 +80,10 @@ void BM_Logical(benchmark::State& state) {
 
 void BM_LogicalPass(benchmark::State& state) {
   gradbin::WorkingImage& image = openedPicture();
-  for (auto _ : state) gradbin::applyLogicalFilter(image.PixelGrid, image.WorkImage);
+  std::vector<std::uint8_t> out(image.PixelGrid.rowBytes() + gradbin::kVectorReadPast);
+  for (auto _ : state) {
+    for (int y = 1; y < kHeight - 1; ++y) gradbin::logicalRow(image.PixelGrid, y, out.data());
+  }
 }
 
 void BM_Mathematical(benchmark::State& state) {
@@ -90,7 +93,11 @@ void BM_Mathematical(benchmark::State& state) {
 
 void BM_MathematicalPass(benchmark::State& state) {
   gradbin::WorkingImage& image = openedPicture();
-  for (auto _ : state) gradbin::applyMaskFilter(image.PixelGrid, image.WorkImage, kDefaultMask);
+  const gradbin::MaskKernel kernel(kDefaultMask);
+  std::vector<std::uint8_t> out(image.PixelGrid.rowBytes() + gradbin::kVectorReadPast);
+  for (auto _ : state) {
+    for (int y = 1; y < kHeight - 1; ++y) kernel.row(image.PixelGrid, y, out.data());
+  }
 }
 
 void BM_MedianFilter(benchmark::State& state) {

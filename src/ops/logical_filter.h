@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
 #include "image/pixel_grid.h"
-#include "ops/interior_rows.h"
-#include "ops/row_done.h"
 #include "platform/bitmap.h"
 
 namespace gradbin {
@@ -10,18 +10,14 @@ namespace gradbin {
 // The 3x3 logical rule over the interior of the grid: a neighbour is set when
 // its red level is not 0, and a pixel turns white (0xFFFFFF) when one of the
 // pairs NW-SW, N-S, NE-SE, W-E, NW-SE, NE-SW has both members set, black
-// otherwise. Results go into `work` (nearest colour for formats that cannot
-// hold black or white); the grid is only read and the frame is left alone.
-// Tells `rowDone` each row, top to
-// bottom, once the pass reads that grid row no more and has finished that row
-// of `work`.
-// `rows` limits the pass to a band of interior rows; bands side by side give
-// the whole pass, and may run at the same time, each reading one grid row
-// beyond either edge.
-// The plain definition of the same, pixel by pixel through the packed colour.
+// otherwise. The grid is only read and the frame is left alone.
+
+// The plain definition, pixel by pixel, written into `work` through the
+// packed colour (nearest colour for formats that cannot hold black or white).
 void plainLogical(const PixelGrid& grid, Bitmap& work);
 
-void applyLogicalFilter(const PixelGrid& grid, Bitmap& work, const RowDoneFn& rowDone = {},
-                        InteriorRows rows = {});
+// Row y (1 <= y <= height - 2) of the same: the interior pixels [1, width - 1)
+// into `out`, in the grid's byte layout.
+void logicalRow(const PixelGrid& grid, int y, std::uint8_t* out);
 
 }  // namespace gradbin

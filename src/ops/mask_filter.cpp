@@ -1,14 +1,13 @@
 #include "ops/mask_filter.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
-#include "image/rgb24_rows.h"
-#include "ops/flat_rows.h"
+#include "image/row_pipeline.h"
+#include "ops/commands.h"
 
 namespace gradbin {
-
-namespace {
 
 // The mask rewritten to need fewer multiplications: with `base` the weight
 // that occurs most often, s = base * (sum of all nine values) + the sum over
@@ -22,6 +21,10 @@ struct SplitMask {
   int position[9] = {};  // 0..8: NW, N, NE, W, pixel, E, SW, S, SE
   std::uint32_t weight[9] = {};
 };
+
+namespace {
+
+constexpr int kChannels = kGridPixelBytes;
 
 SplitMask splitMask(const MaskWeights& mask) {
   SplitMask split;
@@ -44,17 +47,18 @@ SplitMask splitMask(const MaskWeights& mask) {
 }
 
 // One row with `kTerms` weighted positions besides the base term (which
-// `kWithBase` leaves out when the base weight is 0). `rows` holds the rows
-// above, at and below as flat channel arrays of `count` = 3 * width values;
-// the levels come out in the grid's channel order for the interior columns.
+// `kWithBase` leaves out when the base weight is 0). `rows` holds the grid
+// rows above, at and below, `count` = 3 * width bytes each; every channel is
+// filtered alike, the neighbouring columns kChannels bytes away, and the
+// levels come out in the grid's byte layout for the interior columns.
 template <int kTerms, bool kWithBase>
-[[gnu::always_inline]] inline void filterRowOf(const std::int32_t* const rows[3], int count,
+[[gnu::always_inline]] inline void filterRowOf(const std::uint8_t* const rows[3], int count,
                                                const SplitMask& mask, UnsignedDivisor divisor,
                                                std::uint8_t* __restrict levels) {
-  const std::int32_t* __restrict up = rows[0];
-  const std::int32_t* __restrict mid = rows[1];
-  const std::int32_t* __restrict down = rows[2];
-  const std::int32_t* term[kTerms > 0 ? kTerms : 1];
+  const std::uint8_t* __restrict up = rows[0];
+  const std::uint8_t* __restrict mid = rows[1];
+  const std::uint8_t* __restrict down = rows[2];
+  const std::uint8_t* term[kTerms > 0 ? kTerms : 1];
   std::uint32_t weight[kTerms > 0 ? kTerms : 1];
   for (int e = 0; e < kTerms; ++e) {
     term[e] = rows[mask.position[e] / 3] + (mask.position[e] % 3 - 1) * kChannels;
@@ -80,7 +84,7 @@ template <int kTerms, bool kWithBase>
 }
 
 template <int kTerms>
-[[gnu::always_inline]] inline void filterRowWith(const std::int32_t* const rows[3], int count,
+[[gnu::always_inline]] inline void filterRowWith(const std::uint8_t* const rows[3], int count,
                                                  const SplitMask& mask, UnsignedDivisor divisor,
                                                  std::uint8_t* levels) {
   if (mask.base != 0) {
@@ -90,7 +94,7 @@ template <int kTerms>
   }
 }
 
-[[gnu::target_clones("avx2", "default")]] void filterRow(const std::int32_t* const rows[3], int count,
+[[gnu::target_clones("avx2", "default")]] void filterRow(const std::uint8_t* const rows[3], int count,
                                                          const SplitMask& mask, UnsignedDivisor divisor,
                                                          std::uint8_t* levels) {
   switch (mask.termCount) {
@@ -112,31 +116,6 @@ template <int kTerms>
       return filterRowWith<7>(rows, count, mask, divisor, levels);
     default:
       return filterRowWith<8>(rows, count, mask, divisor, levels);
-  }
-}
-
-// Writes the interior columns of row y from levels in R, G, B order.
-void writeRow(Bitmap& work, int y, const std::uint8_t* __restrict levels, int width) {
-  switch (work.format()) {
-    case PixelFormat::Rgb24: {
-      writeRgbToBgr24(work.mutableRow(y), levels, 1, width - 1);
-      return;
-    }
-    case PixelFormat::Rgb32: {
-      std::uint8_t* __restrict out = work.mutableRow(y);
-      for (int x = 1; x < width - 1; ++x) {
-        out[4 * x] = levels[3 * x + 2];
-        out[4 * x + 1] = levels[3 * x + 1];
-        out[4 * x + 2] = levels[3 * x];
-        out[4 * x + 3] = 0;
-      }
-      return;
-    }
-    default:
-      for (int x = 1; x < width - 1; ++x) {
-        work.setPixel(x, y, packColor(levels[3 * x], levels[3 * x + 1], levels[3 * x + 2]));
-      }
-      return;
   }
 }
 
@@ -178,37 +157,23 @@ void plainMask(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask) {
   }
 }
 
-// Gives the same result as plainMask.
-void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask, const RowDoneFn& rowDone,
-                     InteriorRows rows) {
-  const int width = grid.width();
-  const int height = grid.height();
-  const auto done = [&rowDone](int row) {
-    if (rowDone) rowDone(row);
-  };
-  if (width <= 2 || height <= 2) {
-    for (int y = 0; y < height; ++y) done(y);
-    return;
-  }
+MaskKernel::MaskKernel(const MaskWeights& mask)
+    : split_(std::make_shared<const SplitMask>(splitMask(mask))),
+      divisor_(static_cast<std::uint32_t>(maskDivisor(mask))) {}
 
-  const SplitMask split = splitMask(mask);
-  const UnsignedDivisor divisor(static_cast<std::uint32_t>(maskDivisor(mask)));
-  const int count = kChannels * width;
-  // The room after the end is for the row writer's 16-byte reads.
-  std::vector<std::uint8_t> levels(static_cast<std::size_t>(count) + 16);
+// Gives the same result as plainMask, row by row.
+void MaskKernel::row(const PixelGrid& grid, int y, std::uint8_t* out) const {
+  const std::uint8_t* const around[3] = {grid.row(y - 1), grid.row(y), grid.row(y + 1)};
+  filterRow(around, kChannels * grid.width(), *split_, divisor_, out);
+}
 
-  const int first = rows.firstIn(height);
-  const int last = rows.lastIn(height);
-  if (first >= last) return;
-  for (int i = first; i < last; ++i) {
-    const std::int32_t* const around[3] = {channels(grid[i - 1]), channels(grid[i]), channels(grid[i + 1])};
-    filterRow(around, count, split, divisor, levels.data());
-    writeRow(work, i, levels.data(), width);
-    // Later rows read grid rows i and below only.
-    done(i - 1);
-  }
-  done(last - 1);
-  done(last);
+void Mathematical(WorkingImage& image, const Mask& mask, const ProgressFn& progress) {
+  if (!image.isOpen()) return;
+  const PixelGrid& grid = image.PixelGrid;
+  const MaskKernel kernel(mask);
+  drawIntoWork(
+      image, progress, [&](int y, std::uint8_t* out) { kernel.row(grid, y, out); },
+      [&mask](const PixelGrid& plainGrid, Bitmap& work) { plainMask(plainGrid, work, mask); });
 }
 
 }  // namespace gradbin

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "image/pixel_grid.h"
-#include "ops/interior_rows.h"
-#include "ops/row_done.h"
 #include "platform/bitmap.h"
 
 namespace gradbin {
@@ -33,19 +32,26 @@ struct UnsignedDivisor {
 // The weighted-mask filter over the interior of the grid. Per channel:
 // s = sum of weight * neighbour in wrapping signed 32-bit arithmetic; negative
 // s becomes 0; s / maskDivisor(mask), truncating; the low 8 bits are the
-// output level. Results go into `work` (nearest colour for formats that cannot
-// hold it exactly); the grid is only read and the frame is left alone.
-// Tells `rowDone` each row, top to
-// bottom, once the pass reads that grid row no more and has finished that row
-// of `work`.
-// `rows` limits the pass to a band of interior rows; bands side by side give
-// the whole pass, and may run at the same time, each reading one grid row
-// beyond either edge.
-// The plain definition of the same, pixel by pixel and channel by channel in
-// wrapping 32-bit arithmetic, written through the packed colour.
+// output level. The grid is only read and the frame is left alone.
+
+// The plain definition, pixel by pixel and channel by channel, written into
+// `work` through the packed colour (nearest colour for formats that cannot
+// hold it exactly).
 void plainMask(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask);
 
-void applyMaskFilter(const PixelGrid& grid, Bitmap& work, const MaskWeights& mask,
-                     const RowDoneFn& rowDone = {}, InteriorRows rows = {});
+struct SplitMask;
+
+// The same row by row, the mask prepared once.
+class MaskKernel {
+ public:
+  explicit MaskKernel(const MaskWeights& mask);
+  // Row y (1 <= y <= height - 2): the interior pixels [1, width - 1) into
+  // `out`, in the grid's byte layout.
+  void row(const PixelGrid& grid, int y, std::uint8_t* out) const;
+
+ private:
+  std::shared_ptr<const SplitMask> split_;
+  UnsignedDivisor divisor_;
+};
 
 }  // namespace gradbin

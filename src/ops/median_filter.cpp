@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "image/rgb24_rows.h"
-#include "ops/flat_rows.h"
+#include "image/row_pipeline.h"
+#include "ops/commands.h"
 #include "ops/median_rows.h"
 
 namespace gradbin {
@@ -24,12 +25,10 @@ namespace gradbin {
 // all they share are the few values at the edges of their bands, read from
 // the grid; the rows themselves stay in each thread's own cache.
 //
-// Each thread keeps byte copies of its band (and one pixel either side) of
-// the rows above, at and below the one it filters. Where all their levels
-// lie in 0..255, as they do between commands, the band is filtered in bytes;
-// otherwise as the grid's own 32-bit values. Both give the same results.
-// The band's last pixel always goes the 32-bit way, straight on the grid,
-// since its upper right neighbour comes from the next band.
+// Each thread keeps copies of its band (and one pixel either side) of the
+// rows above, at and below the one it filters, in its own cache. The band's
+// last pixel goes straight on the grid, since its upper right neighbour comes
+// from the next band.
 
 namespace {
 
@@ -64,48 +63,44 @@ struct alignas(64) Marks {
   std::atomic<int> rowDone{0};
 };
 
+constexpr int kChannels = kGridPixelBytes;
+
 // One thread's band of pixels [first, last) and its private rows.
 class Band {
  public:
   Band(int first, int last, std::size_t span)
-      : first_(first), last_(last), rows_(3 * span), bounds_(2 * span), words_(2 * span), span_(span) {}
+      : first_(first), last_(last), rows_(3 * span), bounds_(2 * span), span_(span) {}
 
   int first() const { return first_; }
   int last() const { return last_; }
 
   std::uint8_t* row(int y) { return rows_.data() + std::size_t(y % 3) * span_; }
-  bool& exact(int y) { return exact_[y % 3]; }
-  std::uint8_t* lowerBytes() { return bounds_.data(); }
-  std::uint8_t* upperBytes() { return bounds_.data() + span_; }
-  std::int32_t* lowerWords() { return words_.data(); }
-  std::int32_t* upperWords() { return words_.data() + span_; }
+  std::uint8_t* lower() { return bounds_.data(); }
+  std::uint8_t* upper() { return bounds_.data() + span_; }
 
-  // Copies grid pixels [from, to) of row y into the byte copy of row y;
-  // false when a level lies outside 0..255.
-  bool narrow(const PixelGrid& grid, int y, int from, int to) {
-    return narrowLevels(channels(grid[y]) + kChannels * from, kChannels * (to - from),
-                        row(y) + kChannels * from);
+  // Copies grid pixels [from, to) of row y into the band's copy of row y.
+  void take(const PixelGrid& grid, int y, int from, int to) {
+    std::memcpy(row(y) + kChannels * from, grid.row(y) + kChannels * from,
+                std::size_t(kChannels) * (to - from));
   }
 
  private:
   const int first_, last_;
   std::vector<std::uint8_t> rows_, bounds_;
-  std::vector<std::int32_t> words_;
   const std::size_t span_;
-  bool exact_[3] = {};
 };
 
 class ColumnBands {
  public:
   ColumnBands(PixelGrid& grid, int threads) : grid_(grid), marks_(std::size_t(threads)) {
     const int interior = grid.width() - 2;
-    const std::size_t span = std::size_t(kChannels) * std::size_t(grid.width()) + kReadPast;
+    const std::size_t span = std::size_t(kChannels) * std::size_t(grid.width()) + kVectorReadPast;
     bands_.reserve(std::size_t(threads));
     for (int t = 0; t < threads; ++t) {
       bands_.emplace_back(1 + interior * t / threads, 1 + interior * (t + 1) / threads, span);
       Band& band = bands_.back();
-      band.exact(0) = band.narrow(grid, 0, band.first() - 1, band.last() + 1);
-      band.exact(1) = band.narrow(grid, 1, band.first() - 1, band.last() + 1);
+      band.take(grid, 0, band.first() - 1, band.last() + 1);
+      band.take(grid, 1, band.first() - 1, band.last() + 1);
     }
   }
 
@@ -124,55 +119,43 @@ class ColumnBands {
   }
 
  private:
-  std::int32_t* gridRow(int y) { return channels(grid_[y]); }
-
   void filterRow(int t, int i) {
     Band& band = bands_[std::size_t(t)];
     const int first = band.first(), last = band.last();
     // The left neighbour of the band's first pixel, finished by thread t - 1.
-    bool leftExact = true;
     if (t > 0) {
       waitUntilAtLeast(marks_[std::size_t(t - 1)].rowDone, i);
-      leftExact = band.narrow(grid_, i, first - 1, first);
+      band.take(grid_, i, first - 1, first);
     }
     // Row i + 1 as it was: the band to the left reaches this row's first
     // pixel only after the lead pixels of this row are published below.
-    band.exact(i + 1) = band.narrow(grid_, i + 1, first - 1, last + 1);
-    const bool asBytes = band.exact(i - 1) && band.exact(i) && leftExact && band.exact(i + 1);
+    band.take(grid_, i + 1, first - 1, last + 1);
 
     const int leadEnd = std::min(first + kLeadPixels, last - 1);
-    filterSpan(band, i, first, leadEnd, asBytes);
+    filterSpan(band, i, first, leadEnd);
     marks_[std::size_t(t)].leadDone.store(i, std::memory_order_release);
-    filterSpan(band, i, leadEnd, last - 1, asBytes);
+    filterSpan(band, i, leadEnd, last - 1);
 
     // The last pixel: its upper right neighbour is the first pixel of the
     // next band in row i - 1, all else is this band's or the frame's.
     if (t + 1 < threads()) waitUntilAtLeast(marks_[std::size_t(t + 1)].leadDone, i - 1);
-    medianBounds(gridRow(i - 1), gridRow(i), gridRow(i + 1), kChannels * (last - 1), kChannels * last,
-                 band.lowerWords(), band.upperWords());
-    settleMedianRow(gridRow(i), band.lowerWords(), band.upperWords(), last - 1, last);
-
-    // The byte copy of row i serves as the row above next time; after a
-    // 32-bit row it is taken afresh from the grid.
-    band.exact(i) = asBytes ? band.narrow(grid_, i, last - 1, last) : band.narrow(grid_, i, first - 1, last);
+    medianBounds(grid_.row(i - 1), grid_.row(i), grid_.row(i + 1), kChannels * (last - 1), kChannels * last,
+                 band.lower(), band.upper());
+    settleMedianRow(grid_.row(i), band.lower(), band.upper(), last - 1, last);
+    // The band's copy of row i serves as the row above next time.
+    band.take(grid_, i, last - 1, last);
     marks_[std::size_t(t)].rowDone.store(i, std::memory_order_release);
   }
 
   // Pixels [from, to) of band's part of row i, whose grid values are then
-  // final. Reads the byte copies, or the grid, one pixel either side.
-  void filterSpan(Band& band, int i, int from, int to, bool asBytes) {
+  // final. Reads the band's copies one pixel either side.
+  void filterSpan(Band& band, int i, int from, int to) {
     if (from >= to) return;
     const int begin = kChannels * from, end = kChannels * to;
-    if (asBytes) {
-      std::uint8_t* mid = band.row(i);
-      medianBounds(band.row(i - 1), mid, band.row(i + 1), begin, end, band.lowerBytes(), band.upperBytes());
-      settleMedianRow(mid, band.lowerBytes(), band.upperBytes(), from, to);
-      widenLevels(mid, begin, end, gridRow(i));
-    } else {
-      medianBounds(gridRow(i - 1), gridRow(i), gridRow(i + 1), begin, end, band.lowerWords(),
-                   band.upperWords());
-      settleMedianRow(gridRow(i), band.lowerWords(), band.upperWords(), from, to);
-    }
+    std::uint8_t* mid = band.row(i);
+    medianBounds(band.row(i - 1), mid, band.row(i + 1), begin, end, band.lower(), band.upper());
+    settleMedianRow(mid, band.lower(), band.upper(), from, to);
+    std::memcpy(grid_.row(i) + begin, mid + begin, std::size_t(end - begin));
   }
 
   PixelGrid& grid_;
@@ -204,7 +187,7 @@ int medianFilterThreads(const PixelGrid& grid) {
 }
 
 // Gives the same result as plainMedian.
-void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone) {
+void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const std::function<void(int)>& rowDone) {
   const int width = grid.width();
   const int height = grid.height();
   const auto done = [&rowDone](int row) {
@@ -251,6 +234,23 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDon
   }
   reportUpTo(height - 2);
   done(height - 1);
+}
+
+// On one thread each row is stored and shown as the pass lets go of it, while
+// it is still in cache. With the columns shared among threads a finished row
+// lies in several caches, and one transfer of all rows on all threads
+// afterwards costs less.
+void MedianFilter(WorkingImage& image, const ProgressFn& progress) {
+  if (!image.isOpen()) return;
+  const int width = image.ImageWidth, height = image.ImageHeight;
+  changeWholeGrid(
+      image, medianFilterThreads(image.PixelGrid) == 1,
+      [&progress](PixelGrid& grid, const auto& rowDone) { applyMedianFilter(grid, progress, rowDone); },
+      [&](PixelGrid& grid) {
+        plainMedian(grid);
+        if (progress && width > 2 && height > 2)
+          progress(interiorProgress(height - 2, width - 2, width, height));
+      });
 }
 
 }  // namespace gradbin

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "image/pixel_grid.h"
 #include "image/progress.h"
-#include "ops/row_done.h"
 
 namespace gradbin {
 
@@ -18,7 +19,8 @@ namespace gradbin {
 // taken.
 void plainMedian(PixelGrid& grid);
 
-void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const RowDoneFn& rowDone = {});
+void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress,
+                       const std::function<void(int)>& rowDone = {});
 
 // How many threads applyMedianFilter shares the grid's columns among.
 int medianFilterThreads(const PixelGrid& grid);

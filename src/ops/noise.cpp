@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "ops/commands.h"
+
 namespace gradbin {
 
 namespace {
@@ -75,6 +77,13 @@ void scatter(Bitmap& work, int width, int height, Random& random, WriteDot write
 
 std::int64_t noiseDotCount(int width, int height) noexcept {
   return std::int64_t(height) * std::int64_t(width) / kPixelsPerDot;
+}
+
+void Noise(WorkingImage& image, Random& random) {
+  if (!image.isOpen()) return;
+  scatterNoise(image.WorkImage, image.ImageWidth, image.ImageHeight, random);
+  CopyImage(image, CopyDirection::ToDisplay);
+  TransferGrid(image, GridDirection::Load);
 }
 
 void scatterNoise(Bitmap& work, int width, int height, Random& random) {

@@ -18,6 +18,7 @@ Rect clipped(const Rect& rect, const Bitmap& bitmap) {
 void Canvas::copyRect(const Rect& rect, const Bitmap& source) noexcept {
   const Rect area = clipped(clipped(rect, source), *bitmap_);
   if (area.left >= area.right || area.top >= area.bottom) return;
+  bitmap_->markChanged();
   const int bits = bitsPerPixel(source.format());
   // Pixels of fewer than 8 bits share bytes: they copy as bytes only when
   // the rectangle spans whole rows of two bitmaps of one width.

@@ -77,12 +77,16 @@ TEST(RunHistogram, CountsRedLevelsOfTheGridAndDoesNotAccumulate) {
   EXPECT_EQ(second.threshold, first.threshold);
 }
 
-TEST(CountRedLevels, SkipsRedValuesOutsideTheLevels) {
-  PixelGrid grid(5, 1);
-  const std::int32_t reds[] = {-1, 256, INT32_MIN, INT32_MAX, 3};
-  for (int x = 0; x < 5; ++x) grid[0][x] = {reds[x], 0, 0};
+TEST(CountRedLevels, CountsOnlyTheRedChannelOfTheGivenRows) {
+  PixelGrid grid(5, 2);
+  const std::int32_t reds[] = {0, 255, 3, 3, 7};
+  for (int x = 0; x < 5; ++x) {
+    grid[0][x] = {reds[x], 200, 100};
+    grid[1][x] = {9, 9, 9};
+  }
   Histogram expected{};
-  expected[3] = 1;
+  expected[0] = expected[255] = expected[7] = 1;
+  expected[3] = 2;
   EXPECT_EQ(countRedLevels(grid, 5, 1), expected);
 }
 

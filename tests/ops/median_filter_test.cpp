@@ -114,39 +114,28 @@ TEST(MedianFilter, CommandGivesThePassThenTheStore) {
   }
 }
 
-// The fast filter against the exchange sort, on grids with every level, with
-// few levels (ties everywhere) and with raw 32-bit values of either sign.
+// The fast filter against the exchange sort, on grids with every level and
+// with few levels (ties everywhere).
 TEST(MedianFilter, MatchesTheExchangeSortOnRandomGrids) {
   struct Range {
     std::string name;
-    std::vector<std::int32_t> values;  // empty: any 32-bit value
-    int rowsBeyondEvery = 0;           // every n-th row gets one level outside 0..255
+    std::vector<std::int32_t> values;
   };
   std::vector<std::int32_t> every(256);
   for (int v = 0; v < 256; ++v) every[v] = v;
   const std::vector<Range> ranges = {
-      {"0..255", every},   {"0 and 255", {0, 255}},
-      {"0..2", {0, 1, 2}}, {"one level", {7}},
-      {"any int32", {}},   {"0..255 with a level beyond in every third row", every, 3},
-  };
+      {"0..255", every}, {"0 and 255", {0, 255}}, {"0..2", {0, 1, 2}}, {"one level", {7}}};
   Random random(42);
   for (const Range& range : ranges)
     for (const auto& [width, height] :
          {std::pair{3, 3}, std::pair{4, 3}, std::pair{3, 8}, std::pair{7, 4}, std::pair{8, 4},
           std::pair{9, 3}, std::pair{41, 19}, std::pair{2103, 11}}) {
       PixelGrid grid(width, height);
+      const auto draw = [&] {
+        return range.values[random.random(static_cast<std::int32_t>(range.values.size()))];
+      };
       for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-          auto draw = [&] {
-            if (range.values.empty())
-              return static_cast<std::int32_t>(static_cast<std::uint32_t>(random.next()));
-            return range.values[random.random(static_cast<std::int32_t>(range.values.size()))];
-          };
-          grid[y][x] = PixelRec{draw(), draw(), draw()};
-        }
-      for (int y = 0; range.rowsBeyondEvery > 0 && y < height; y += range.rowsBeyondEvery) {
-        grid[y][random.random(width)].G = 256 + y;
-      }
+        for (int x = 0; x < width; ++x) grid[y][x] = PixelRec{draw(), draw(), draw()};
       PixelGrid expected = copyOf(grid);
       plainMedian(expected);
       applyMedianFilter(grid, {});
