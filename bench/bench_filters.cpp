@@ -8,9 +8,9 @@
 
 #include "image/working_image.h"
 #include "ops/commands.h"
-#include "ops/logical_filter.h"
-#include "ops/mask_filter.h"
-#include "ops/median_filter.h"
+#include "ops/logical.h"
+#include "ops/mask.h"
+#include "ops/median.h"
 #include "platform/random.h"
 
 namespace {

@@ -22,8 +22,10 @@ void copyRows(Bitmap& destination, const Bitmap& source, int width, int firstRow
 }
 
 // Copies the whole picture, the file's original bytes with it when the
-// layouts agree.
+// layouts agree. A picture opened without a display image has nothing to
+// copy to or from.
 void copyPicture(Bitmap& destination, const Bitmap& source, int width, int height) {
+  if (destination.empty() || source.empty()) return;
   destination.markChanged();
   if (sameLayout(destination, source, width, height)) {
     forEachRow(0, height, [&](int y) { copyRows(destination, source, width, y, y + 1); });

@@ -17,7 +17,7 @@ struct WorkingImage {
   int ImageHeight = 0;
   gradbin::PixelGrid PixelGrid;
   Bitmap WorkImage;
-  Bitmap DisplayImage;
+  Bitmap DisplayImage;  // empty when opened without one (DisplayUse::NotNeeded)
 
   bool isOpen() const noexcept { return !CurrentFile.empty(); }
 };

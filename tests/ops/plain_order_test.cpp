@@ -1,6 +1,7 @@
 // Every command, run fast (its kernels through the row pipeline, on as many
 // threads as ctest gives) and in the plain order (its plain reference, the
-// whole pass, then the transfers), must leave the same three copies.
+// whole pass, then the transfers), must leave the same three copies; and the
+// same work image and grid when there is no display image.
 
 #include "image/plain_order.h"
 
@@ -72,6 +73,24 @@ TEST(PlainOrder, EveryCommandGivesWhatItsPlainReferenceGives) {
       EXPECT_EQ(test::pixelsOf(fast.WorkImage), test::pixelsOf(plain.WorkImage)) << what;
       EXPECT_EQ(test::pixelsOf(fast.DisplayImage), test::pixelsOf(plain.DisplayImage)) << what;
       EXPECT_EQ(test::gridColorsOf(fast), test::gridColorsOf(plain)) << what;
+    }
+  }
+}
+
+// A batch run opens pictures without a display image: every command must
+// leave the work image and the grid as it does with one.
+TEST(NoDisplayImage, EveryCommandGivesTheSameWorkImageAndGrid) {
+  for (const CommandCase& command : commands()) {
+    for (const PictureCase& picture : pictures()) {
+      WorkingImage shown = test::makeWorkingImage(picture.picture);
+      command.run(shown);
+      WorkingImage batch = test::makeWorkingImage(picture.picture);
+      batch.DisplayImage = Bitmap();
+      command.run(batch);
+      const std::string what = command.name + " on " + picture.name;
+      EXPECT_TRUE(batch.DisplayImage.empty()) << what;
+      EXPECT_EQ(test::pixelsOf(batch.WorkImage), test::pixelsOf(shown.DisplayImage)) << what;
+      EXPECT_EQ(test::gridColorsOf(batch), test::gridColorsOf(shown)) << what;
     }
   }
 }

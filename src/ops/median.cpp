@@ -1,4 +1,4 @@
-#include "ops/median_filter.h"
+#include "ops/median.h"
 
 #include <omp.h>
 

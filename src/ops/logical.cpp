@@ -1,4 +1,4 @@
-#include "ops/logical_filter.h"
+#include "ops/logical.h"
 
 #include <cstdint>
 #include <vector>

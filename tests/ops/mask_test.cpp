@@ -1,4 +1,4 @@
-#include "ops/mask_filter.h"
+#include "ops/mask.h"
 
 #include <gtest/gtest.h>
 
