@@ -51,6 +51,14 @@ inline void beginChange(WorkingImage& image) {
   image.DisplayImage.markChanged();
 }
 
+// The copy to the display and the load that end pattern 2, fused row by row.
+inline void showAndLoad(WorkingImage& image) {
+  forEachRow(0, image.ImageHeight, [&image](int y) {
+    copyImageRows(image, CopyDirection::ToDisplay, y, y + 1);
+    loadGridRows(image, y, y + 1);
+  });
+}
+
 }  // namespace pipeline_detail
 
 // Pattern 1, grid in place, for kernels whose rows are independent:
@@ -157,11 +165,23 @@ void drawIntoWork(WorkingImage& image, const ProgressFn& progress, RowKernel row
     }
     reportUpTo(height - 2);
   }
-  // The copy to the display and the load, fused row by row.
-  forEachRow(0, height, [&](int y) {
-    copyImageRows(image, CopyDirection::ToDisplay, y, y + 1);
-    loadGridRows(image, y, y + 1);
-  });
+  pipeline_detail::showAndLoad(image);
+}
+
+// Pattern 2 for a drawing that is not made row by row (noise): draw(work)
+// writes into the work image on the calling thread; then the copy to the
+// display and the load. It is its own plain definition.
+template <typename Draw>
+void drawScatteredIntoWork(WorkingImage& image, Draw draw) {
+  if (plainOrder()) {
+    draw(image.WorkImage);
+    CopyImage(image, CopyDirection::ToDisplay);
+    TransferGrid(image, GridDirection::Load);
+    return;
+  }
+  pipeline_detail::beginChange(image);
+  draw(image.WorkImage);
+  pipeline_detail::showAndLoad(image);
 }
 
 }  // namespace gradbin
