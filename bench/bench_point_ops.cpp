@@ -51,10 +51,10 @@ const gradbin::ProgressFn kCountRows = [](int percent) { benchmark::DoNotOptimiz
 
 void BM_GridMemcpy(benchmark::State& state) {
   const gradbin::PixelGrid& grid = picture().PixelGrid;
-  const std::size_t bytes = grid.size() * sizeof(gradbin::PixelRec);
+  const std::size_t bytes = grid.rowBytes() * std::size_t(grid.height());
   std::vector<char> copy(bytes);
   for (auto _ : state) {
-    std::memcpy(copy.data(), grid.data(), bytes);
+    std::memcpy(copy.data(), grid.row(0), bytes);
     benchmark::ClobberMemory();
   }
 }
