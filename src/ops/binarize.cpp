@@ -1,28 +1,64 @@
 #include "ops/binarize.h"
 
+#include <cstring>
+
 #include "image/row_pipeline.h"
 #include "ops/commands.h"
 
 namespace gradbin {
 
-void binarizeRow(std::uint8_t* __restrict row, int width, std::int32_t threshold) noexcept {
-  for (int x = 0; x < width; ++x, row += kGridPixelBytes) {
-    const std::uint8_t level = row[kRedByte] > threshold ? 255 : 0;
-    row[0] = level;
-    row[1] = level;
-    row[2] = level;
+namespace {
+
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+constexpr int kBlockPixels = 5;  // 15 bytes of a 16-byte vector
+
+void binarizePlain(std::uint8_t* __restrict row, int first, int last, std::int32_t threshold) noexcept {
+  for (int x = first; x < last; ++x) {
+    std::uint8_t* pixel = row + std::size_t(x) * kGridPixelBytes;
+    const std::uint8_t level = pixel[kRedByte] > threshold ? 255 : 0;
+    pixel[0] = pixel[1] = pixel[2] = level;
   }
+}
+
+}  // namespace
+
+// Gives the same result as binarizePlain over the row, pixel by pixel.
+// Five pixels to a vector: their red bytes spread over all three channels
+// and compared with the threshold as bytes, which gives 0xFF or 0 at once.
+// Each 16-byte store also writes the first byte of the next pixel, whose red
+// byte is still unread; blocks run only while that pixel is in the row, so
+// that a later block or the tail writes it whole.
+[[gnu::target_clones("avx2", "default")]] void binarizeRow(std::uint8_t* row, int width,
+                                                           std::int32_t threshold) noexcept {
+  if (threshold < 0 || threshold >= 255) {
+    const std::uint8_t level = threshold < 0 ? 255 : 0;
+    std::memset(row, level, std::size_t(width) * kGridPixelBytes);
+    return;
+  }
+  static_assert(kRedByte == 2, "the spread below picks red as the third byte of each pixel");
+  constexpr Bytes spreadRed = {2, 2, 2, 5, 5, 5, 8, 8, 8, 11, 11, 11, 14, 14, 14, 14};
+  Bytes limit;
+  for (int k = 0; k < 16; ++k) limit[k] = static_cast<std::uint8_t>(threshold);
+  int x = 0;
+  for (; x + kBlockPixels < width; x += kBlockPixels) {
+    std::uint8_t* block = row + std::size_t(x) * kGridPixelBytes;
+    Bytes v;
+    std::memcpy(&v, block, sizeof v);
+    const Bytes levels = reinterpret_cast<Bytes>(__builtin_shuffle(v, spreadRed) > limit);
+    std::memcpy(block, &levels, sizeof levels);
+  }
+  binarizePlain(row, x, width, threshold);
 }
 
 void Binarize(WorkingImage& image, std::int32_t threshold, const ProgressFn& progress) {
   if (!image.isOpen()) return;
   const int width = image.ImageWidth;
-  const auto kernel = [width, threshold](std::uint8_t* row, int) { binarizeRow(row, width, threshold); };
-  // The row kernel is already the plain definition, pixel by pixel.
-  const auto plain = [&kernel](PixelGrid& grid) {
-    for (int y = 0; y < grid.height(); ++y) kernel(grid.row(y), y);
-  };
-  changeGridRows(image, progress, GridPass{}, kernel, plain);
+  changeGridRows(
+      image, progress, GridPass{},
+      [width, threshold](std::uint8_t* row, int) { binarizeRow(row, width, threshold); },
+      [threshold](PixelGrid& grid) {
+        for (int y = 0; y < grid.height(); ++y) binarizePlain(grid.row(y), 0, grid.width(), threshold);
+      });
 }
 
 }  // namespace gradbin
