@@ -82,7 +82,8 @@ void BM_LogicalPass(benchmark::State& state) {
   gradbin::WorkingImage& image = openedPicture();
   std::vector<std::uint8_t> out(image.PixelGrid.rowBytes() + gradbin::kVectorReadPast);
   for (auto _ : state) {
-    for (int y = 1; y < kHeight - 1; ++y) gradbin::logicalRow(image.PixelGrid, y, out.data());
+    gradbin::LogicalRows rows(image.PixelGrid);
+    for (int y = 1; y < kHeight - 1; ++y) rows.row(y, out.data());
   }
 }
 

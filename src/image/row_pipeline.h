@@ -121,15 +121,18 @@ void changeWholeGrid(WorkingImage& image, bool storeEachRow, WholePass wholePass
   });
 }
 
-// Pattern 2, drawing into the work image: rowKernel(y, out) computes the
-// interior pixels [1, width - 1) of row y, in the grid's byte layout at
-// out[3x], from grid rows y - 1 to y + 1 (the grid is only read); the frame
-// keeps its values. plainDraw(grid, work) is the plain reference. Then the
-// work image is copied to the display and the grid loaded from it. The
-// interior is shared among the threads as one band of rows each; progress
-// is reported once per interior row, in order.
-template <typename RowKernel, typename PlainDraw>
-void drawIntoWork(WorkingImage& image, const ProgressFn& progress, RowKernel rowKernel, PlainDraw plainDraw) {
+// Pattern 2, drawing into the work image. The interior is shared among the
+// threads as one band of rows each; each thread gets its own row kernel from
+// makeRowKernel() and calls it for the rows of its band from top to bottom
+// (so a kernel may carry work from one row to the next): rowKernel(y, out)
+// computes the interior pixels [1, width - 1) of row y, in the grid's byte
+// layout at out[3x], from grid rows y - 1 to y + 1 (the grid is only read);
+// the frame keeps its values. plainDraw(grid, work) is the plain reference.
+// Then the work image is copied to the display and the grid loaded from it.
+// Progress is reported once per interior row, in order.
+template <typename MakeRowKernel, typename PlainDraw>
+void drawIntoWork(WorkingImage& image, const ProgressFn& progress, MakeRowKernel makeRowKernel,
+                  PlainDraw plainDraw) {
   const int width = image.ImageWidth, height = image.ImageHeight;
   const bool hasInterior = width > 2 && height > 2;
   if (plainOrder()) {
@@ -155,6 +158,7 @@ void drawIntoWork(WorkingImage& image, const ProgressFn& progress, RowKernel row
       const int band = omp_get_thread_num(), teams = omp_get_num_threads();
       const int first = 1 + interiorRows * band / teams, last = 1 + interiorRows * (band + 1) / teams;
       std::vector<std::uint8_t> out(image.PixelGrid.rowBytes() + kVectorReadPast);
+      auto rowKernel = makeRowKernel();
       for (int y = first; y < last; ++y) {
         rowKernel(y, out.data());
         storeWorkPixels(image, y, out.data(), 1, width - 1);

@@ -1,6 +1,7 @@
 #include "ops/logical.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "image/row_pipeline.h"
@@ -47,23 +48,36 @@ void plainLogical(const PixelGrid& grid, Bitmap& work) {
   }
 }
 
+LogicalRows::LogicalRows(const PixelGrid& grid)
+    : grid_(grid),
+      flags_(3 * std::size_t(grid.width())),
+      up_(flags_.data()),
+      mid_(up_ + grid.width()),
+      down_(mid_ + grid.width()) {}
+
 // Gives the same result as plainLogical, row by row.
-void logicalRow(const PixelGrid& grid, int y, std::uint8_t* out) {
-  const int width = grid.width();
-  thread_local std::vector<std::uint8_t> flags;
-  flags.resize(3 * std::size_t(width));
-  std::uint8_t *up = flags.data(), *mid = up + width, *down = mid + width;
-  markSet(grid.row(y - 1), width, up);
-  markSet(grid.row(y), width, mid);
-  markSet(grid.row(y + 1), width, down);
-  decideRow(up, mid, down, width, out);
+void LogicalRows::row(int y, std::uint8_t* out) {
+  const int width = grid_.width();
+  if (midRow_ == y - 1) {
+    // The flags move up a row: only the row below is new.
+    std::swap(up_, mid_);
+    std::swap(mid_, down_);
+  } else {
+    markSet(grid_.row(y - 1), width, up_);
+    markSet(grid_.row(y), width, mid_);
+  }
+  markSet(grid_.row(y + 1), width, down_);
+  midRow_ = y;
+  decideRow(up_, mid_, down_, width, out);
 }
 
 void Logical(WorkingImage& image, const ProgressFn& progress) {
   if (!image.isOpen()) return;
   const PixelGrid& grid = image.PixelGrid;
   drawIntoWork(
-      image, progress, [&grid](int y, std::uint8_t* out) { logicalRow(grid, y, out); }, plainLogical);
+      image, progress,
+      [&grid] { return [rows = LogicalRows(grid)](int y, std::uint8_t* out) mutable { rows.row(y, out); }; },
+      plainLogical);
 }
 
 }  // namespace gradbin

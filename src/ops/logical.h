@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/pixel_grid.h"
 #include "platform/bitmap.h"
@@ -16,8 +17,24 @@ namespace gradbin {
 // packed colour (nearest colour for formats that cannot hold black or white).
 void plainLogical(const PixelGrid& grid, Bitmap& work);
 
-// Row y (1 <= y <= height - 2) of the same: the interior pixels [1, width - 1)
-// into `out`, in the grid's byte layout.
-void logicalRow(const PixelGrid& grid, int y, std::uint8_t* out);
+// The same row by row.
+class LogicalRows {
+ public:
+  explicit LogicalRows(const PixelGrid& grid);
+  // Moving keeps the flag buffer and the pointers into it; a copy would not.
+  LogicalRows(LogicalRows&&) = default;
+  LogicalRows(const LogicalRows&) = delete;
+  LogicalRows& operator=(const LogicalRows&) = delete;
+  // Row y (1 <= y <= height - 2): the interior pixels [1, width - 1) into
+  // `out`, in the grid's byte layout. Rows called in turn share the work of
+  // the rows they have in common.
+  void row(int y, std::uint8_t* out);
+
+ private:
+  const PixelGrid& grid_;
+  std::vector<std::uint8_t> flags_;  // set-flags of three grid rows
+  std::uint8_t *up_, *mid_, *down_;
+  int midRow_ = -1;  // the grid row whose flags are in mid_
+};
 
 }  // namespace gradbin

@@ -172,7 +172,7 @@ void Mathematical(WorkingImage& image, const Mask& mask, const ProgressFn& progr
   const PixelGrid& grid = image.PixelGrid;
   const MaskKernel kernel(mask);
   drawIntoWork(
-      image, progress, [&](int y, std::uint8_t* out) { kernel.row(grid, y, out); },
+      image, progress, [&] { return [&](int y, std::uint8_t* out) { kernel.row(grid, y, out); }; },
       [&mask](const PixelGrid& plainGrid, Bitmap& work) { plainMask(plainGrid, work, mask); });
 }
 
