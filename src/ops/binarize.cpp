@@ -39,13 +39,18 @@ void binarizePlain(std::uint8_t* __restrict row, int first, int last, std::int32
   constexpr Bytes spreadRed = {2, 2, 2, 5, 5, 5, 8, 8, 8, 11, 11, 11, 14, 14, 14, 14};
   Bytes limit;
   for (int k = 0; k < 16; ++k) limit[k] = static_cast<std::uint8_t>(threshold);
+  // Each block is loaded before the block ahead of it is stored: a load that
+  // overlaps the byte just stored would wait for the store to finish.
   int x = 0;
+  Bytes v;
+  if (kBlockPixels < width) std::memcpy(&v, row, sizeof v);
   for (; x + kBlockPixels < width; x += kBlockPixels) {
     std::uint8_t* block = row + std::size_t(x) * kGridPixelBytes;
-    Bytes v;
-    std::memcpy(&v, block, sizeof v);
+    Bytes next = v;
+    if (x + 2 * kBlockPixels < width) std::memcpy(&next, block + kBlockPixels * kGridPixelBytes, sizeof next);
     const Bytes levels = reinterpret_cast<Bytes>(__builtin_shuffle(v, spreadRed) > limit);
     std::memcpy(block, &levels, sizeof levels);
+    v = next;
   }
   binarizePlain(row, x, width, threshold);
 }
