@@ -8,9 +8,9 @@
 
 #include "image/working_image.h"
 #include "ops/commands.h"
-#include "ops/logical_filter.h"
-#include "ops/mask_filter.h"
-#include "ops/median_filter.h"
+#include "ops/logical.h"
+#include "ops/mask.h"
+#include "ops/median.h"
 #include "platform/random.h"
 
 namespace {
@@ -49,10 +49,10 @@ const gradbin::ProgressFn kCountRows = [](int percent) { benchmark::DoNotOptimiz
 
 void BM_GridMemcpy(benchmark::State& state) {
   const gradbin::PixelGrid& grid = openedPicture().PixelGrid;
-  const std::size_t bytes = grid.size() * sizeof(gradbin::PixelRec);
+  const std::size_t bytes = grid.rowBytes() * std::size_t(grid.height());
   std::vector<char> copy(bytes);
   for (auto _ : state) {
-    std::memcpy(copy.data(), grid.data(), bytes);
+    std::memcpy(copy.data(), grid.row(0), bytes);
     benchmark::ClobberMemory();
   }
 }
@@ -80,7 +80,11 @@ void BM_Logical(benchmark::State& state) {
 
 void BM_LogicalPass(benchmark::State& state) {
   gradbin::WorkingImage& image = openedPicture();
-  for (auto _ : state) gradbin::applyLogicalFilter(image.PixelGrid, image.WorkImage, kCountRows);
+  std::vector<std::uint8_t> out(image.PixelGrid.rowBytes() + gradbin::kVectorReadPast);
+  for (auto _ : state) {
+    gradbin::LogicalRows rows(image.PixelGrid);
+    for (int y = 1; y < kHeight - 1; ++y) rows.row(y, out.data());
+  }
 }
 
 void BM_Mathematical(benchmark::State& state) {
@@ -90,7 +94,11 @@ void BM_Mathematical(benchmark::State& state) {
 
 void BM_MathematicalPass(benchmark::State& state) {
   gradbin::WorkingImage& image = openedPicture();
-  for (auto _ : state) gradbin::applyMaskFilter(image.PixelGrid, image.WorkImage, kDefaultMask, kCountRows);
+  const gradbin::MaskKernel kernel(kDefaultMask);
+  std::vector<std::uint8_t> out(image.PixelGrid.rowBytes() + gradbin::kVectorReadPast);
+  for (auto _ : state) {
+    for (int y = 1; y < kHeight - 1; ++y) kernel.row(image.PixelGrid, y, out.data());
+  }
 }
 
 void BM_MedianFilter(benchmark::State& state) {

@@ -51,10 +51,10 @@ const gradbin::ProgressFn kCountRows = [](int percent) { benchmark::DoNotOptimiz
 
 void BM_GridMemcpy(benchmark::State& state) {
   const gradbin::PixelGrid& grid = picture().PixelGrid;
-  const std::size_t bytes = grid.size() * sizeof(gradbin::PixelRec);
+  const std::size_t bytes = grid.rowBytes() * std::size_t(grid.height());
   std::vector<char> copy(bytes);
   for (auto _ : state) {
-    std::memcpy(copy.data(), grid.data(), bytes);
+    std::memcpy(copy.data(), grid.row(0), bytes);
     benchmark::ClobberMemory();
   }
 }
@@ -103,19 +103,19 @@ void gridPass(benchmark::State& state, RowPass rowPass) {
   gradbin::WorkingImage& image = picture();
   reload(image);
   for (auto _ : state) {
-    for (int y = 0; y < kHeight; ++y) rowPass(image.PixelGrid[y]);
+    for (int y = 0; y < kHeight; ++y) rowPass(image.PixelGrid.row(y));
     benchmark::ClobberMemory();
   }
 }
 
 void BM_GreyGridPass(benchmark::State& state) {
-  gridPass(state, [](gradbin::PixelRec* row) { gradbin::greyRow(row, kWidth); });
+  gridPass(state, [](std::uint8_t* row) { gradbin::greyRow(row, kWidth); });
 }
 void BM_BinarizeGridPass(benchmark::State& state) {
-  gridPass(state, [](gradbin::PixelRec* row) { gradbin::binarizeRow(row, kWidth, 128); });
+  gridPass(state, [](std::uint8_t* row) { gradbin::binarizeRow(row, kWidth, 128); });
 }
 void BM_InvertGridPass(benchmark::State& state) {
-  gridPass(state, [](gradbin::PixelRec* row) { gradbin::invertSpan(row, 1, kWidth - 1); });
+  gridPass(state, [](std::uint8_t* row) { gradbin::invertPixels(row, 1, kWidth - 1); });
 }
 
 }  // namespace

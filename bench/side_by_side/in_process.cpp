@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
   cv::Mat out(in.size(), in.type()), red;
   cv::extractChannel(in, red, 2);
 
-  const std::size_t gridBytes = image.PixelGrid.size() * sizeof(gradbin::PixelRec);
+  const std::size_t gridBytes = image.PixelGrid.rowBytes() * std::size_t(image.PixelGrid.height());
   std::vector<char> gridCopy(gridBytes);
-  const double memcpyMs = medianMs([&] { std::memcpy(gridCopy.data(), image.PixelGrid.data(), gridBytes); });
+  const double memcpyMs = medianMs([&] { std::memcpy(gridCopy.data(), image.PixelGrid.row(0), gridBytes); });
 
   const gradbin::ProgressFn none;
   const gradbin::Mask mask = {1, 1, 1, 1, 2, 1, 1, 1, 1};

@@ -10,12 +10,17 @@ namespace {
 
 // Builds the whole new state aside, so that nothing in work changes unless
 // every step succeeded.
-WorkingImage openedState(const std::string& fileName, Bitmap picture) {
+WorkingImage openedState(const std::string& fileName, Bitmap picture, DisplayUse display) {
   WorkingImage opened;
   opened.CurrentFile = fileName;
   opened.ImageWidth = picture.width();
   opened.ImageHeight = picture.height();
   opened.PixelGrid = PixelGrid(opened.ImageWidth, opened.ImageHeight);
+  if (display == DisplayUse::NotNeeded) {
+    opened.WorkImage = std::move(picture);
+    TransferGrid(opened, GridDirection::Load);
+    return opened;
+  }
   opened.DisplayImage = std::move(picture);
   // A work image of the same shape, filled row by row on all threads: the
   // first touch of fresh memory is what a large copy costs most.
@@ -28,9 +33,9 @@ WorkingImage openedState(const std::string& fileName, Bitmap picture) {
 
 }  // namespace
 
-void openPicture(WorkingImage& image, const std::string& fileName) {
+void openPicture(WorkingImage& image, const std::string& fileName, DisplayUse display) {
   if (fileName.empty()) return;
-  image = openedState(fileName, loadPicture(fileName));
+  image = openedState(fileName, loadPicture(fileName), display);
 }
 
 void openPictureFromStream(WorkingImage& image, int fd, const std::string& name) {
@@ -45,7 +50,7 @@ void refreshPicture(WorkingImage& image) {
                          picture.masks() == work.masks() && image.PixelGrid.width() == image.ImageWidth &&
                          image.PixelGrid.height() == image.ImageHeight;
   if (!sameShape) {
-    image = openedState(image.CurrentFile, std::move(picture));
+    image = openedState(image.CurrentFile, std::move(picture), DisplayUse::Shown);
     return;
   }
   image.DisplayImage = std::move(picture);
@@ -55,7 +60,8 @@ void refreshPicture(WorkingImage& image) {
 
 void savePictureAs(const WorkingImage& image, const std::string& fileName, const SaveOptions& options) {
   if (fileName.empty() || !image.isOpen()) return;
-  savePicture(image.DisplayImage, fileName, options);
+  const bool shown = !image.DisplayImage.empty() || image.WorkImage.empty();
+  savePicture(shown ? image.DisplayImage : image.WorkImage, fileName, options);
 }
 
 }  // namespace gradbin

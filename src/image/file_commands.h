@@ -7,10 +7,17 @@
 
 namespace gradbin {
 
+// Whether a display image is built. The window shows one; a batch run has
+// nothing to show, and without it the picture takes a third less memory and
+// no copy to the display: the transfers leave the empty display image alone
+// and Save as writes the work image, which after every command holds the
+// same picture.
+enum class DisplayUse { Shown, NotNeeded };
+
 // Opens `fileName` completely before replacing anything: on failure the
 // picture in work, CurrentFile included, stays as it was. An empty name does
 // nothing.
-void openPicture(WorkingImage& image, const std::string& fileName);
+void openPicture(WorkingImage& image, const std::string& fileName, DisplayUse display = DisplayUse::Shown);
 
 // Opens the picture read from an open descriptor (standard input, a pipe) to
 // its end; `name` stands for it in CurrentFile and in messages. As
@@ -23,7 +30,8 @@ void openPictureFromStream(WorkingImage& image, int fd, const std::string& name)
 void refreshPicture(WorkingImage& image);
 
 // Writes the display image to `fileName` (atomically), in the format its
-// extension names. Does nothing for an empty name or when no picture is open.
+// extension names; the work image when the picture was opened without a
+// display image. Does nothing for an empty name or when no picture is open.
 void savePictureAs(const WorkingImage& image, const std::string& fileName, const SaveOptions& options = {});
 
 }  // namespace gradbin

@@ -9,8 +9,8 @@ namespace gradbin {
 PixelGrid::PixelGrid(int width, int height) : width_(width), height_(height) {
   if (width < 0 || height < 0) throw Error(ErrorKind::OutOfMemory);
   const std::size_t count = std::size_t(width) * std::size_t(height);
-  if (count > SIZE_MAX / sizeof(PixelRec)) throw Error(ErrorKind::OutOfMemory);
-  cells_ = LargeBuffer(count * sizeof(PixelRec));
+  if (count > (SIZE_MAX - kVectorReadPast) / kGridPixelBytes) throw Error(ErrorKind::OutOfMemory);
+  bytes_ = LargeBuffer(count * kGridPixelBytes + kVectorReadPast);
 }
 
 }  // namespace gradbin

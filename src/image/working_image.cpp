@@ -1,10 +1,9 @@
 #include "image/working_image.h"
 
 #include <cstring>
-#include <vector>
 
-#include "image/rgb24_rows.h"
 #include "image/row_blocks.h"
+#include "platform/canvas.h"
 
 namespace gradbin {
 
@@ -16,98 +15,80 @@ bool sameLayout(const Bitmap& destination, const Bitmap& source, int width, int 
          destination.masks() == source.masks() && width == source.width() && height == source.height();
 }
 
-// Bitmaps of one format and size copy their rows as bytes; otherwise each
-// pixel goes through its packed colour.
-void copyRows(Bitmap& destination, const Bitmap& source, int width, int height, int firstRow, int lastRow) {
-  if (sameLayout(destination, source, width, height)) {
-    for (int y = firstRow; y < lastRow; ++y) {
-      std::memcpy(destination.mutableRow(y), source.row(y), source.rowStride());
-    }
-    return;
-  }
-  for (int y = firstRow; y < lastRow; ++y) {
-    for (int x = 0; x < width; ++x) destination.setPixel(x, y, source.pixel(x, y));
-  }
+// The canvas rectangle copy of rows [firstRow, lastRow): bytes between
+// bitmaps of one layout, each pixel through its packed colour otherwise.
+void copyRows(Bitmap& destination, const Bitmap& source, int width, int firstRow, int lastRow) {
+  Canvas(destination).copyRect(Rect{0, firstRow, width, lastRow}, source);
 }
 
 // Copies the whole picture, the file's original bytes with it when the
-// layouts agree.
+// layouts agree. A picture opened without a display image has nothing to
+// copy to or from.
 void copyPicture(Bitmap& destination, const Bitmap& source, int width, int height) {
+  if (destination.empty() || source.empty()) return;
   destination.markChanged();
   if (sameLayout(destination, source, width, height)) {
-    forEachRow(0, height, [&](int y) { copyRows(destination, source, width, height, y, y + 1); });
+    forEachRow(0, height, [&](int y) { copyRows(destination, source, width, y, y + 1); });
     destination.origin().originalBytes = source.origin().originalBytes;
     return;
   }
-  copyRows(destination, source, width, height, 0, height);
+  copyRows(destination, source, width, 0, height);
 }
 
-void loadRow(PixelRec* out, const Bitmap& work, int y, int width) {
-  const std::uint8_t* in = work.row(y);
-  switch (work.format()) {
-    case PixelFormat::Rgb24:
-      widenBgr24ToRgb(in, width, &out[0].R);
-      return;
-    case PixelFormat::Rgb32:
-      for (int x = 0; x < width; ++x, in += 4) out[x] = PixelRec{in[2], in[1], in[0]};
-      return;
-    default:
-      for (int x = 0; x < width; ++x) {
-        const PackedColor c = work.pixel(x, y);
-        out[x] = PixelRec{redOf(c), greenOf(c), blueOf(c)};
-      }
-      return;
+// Through the packed colour, for any format and for rows the work image does
+// not hold whole (pixel() reads 0 off it, setPixel() drops writes off it).
+void loadThroughColours(std::uint8_t* out, const Bitmap& work, int y, int width) {
+  for (int x = 0; x < width; ++x, out += kGridPixelBytes) {
+    const PackedColor c = work.pixel(x, y);
+    out[kBlueByte] = std::uint8_t(blueOf(c));
+    out[kGreenByte] = std::uint8_t(greenOf(c));
+    out[kRedByte] = std::uint8_t(redOf(c));
   }
 }
 
-// R + 256*G + 65536*B in 32-bit arithmetic, without masking or clamping; the
-// wrap-around is done in unsigned arithmetic so that it is defined.
-inline std::uint32_t packRecord(const PixelRec& p) {
-  return std::uint32_t(p.R) + 256u * std::uint32_t(p.G) + 65536u * std::uint32_t(p.B);
+// With every channel a level 0..255, R + 256*G + 65536*B is the packed
+// colour of the three bytes.
+void storeThroughColours(Bitmap& work, int y, const std::uint8_t* in, int first, int last) {
+  for (int x = first; x < last; ++x) {
+    const std::uint8_t* pixel = in + std::size_t(x) * kGridPixelBytes;
+    work.setPixel(x, y, packColor(pixel[kRedByte], pixel[kGreenByte], pixel[kBlueByte]));
+  }
 }
 
-// Channels between commands are levels 0..255, and then R + 256*G + 65536*B
-// is just the three bytes: narrow the row in one vectorised pass and lay the
-// bytes out as B, G, R. Returns false, having written nothing, when a channel
-// is outside 0..255 and the full packed sum is needed.
-bool storeLevelsRow(std::uint8_t* out, const PixelRec* in, int width) {
-  static_assert(sizeof(PixelRec) == 3 * sizeof(std::int32_t), "records are three packed channels");
-  thread_local std::vector<std::uint8_t> levels;
-  const std::size_t count = 3 * std::size_t(width);
-  // The row writer reads up to 16 bytes past the last level.
-  levels.resize(count + 16);
-  if (!narrowLevels(&in[0].R, int(count), levels.data())) return false;
-  writeRgbToBgr24(out, levels.data(), 0, width);
-  return true;
+bool holdsRow(const Bitmap& work, int y, int width) { return width <= work.width() && y < work.height(); }
+
+// A 24-bit row holds the grid's bytes as they are.
+void loadRow(std::uint8_t* out, const Bitmap& work, int y, int width) {
+  if (work.format() == PixelFormat::Rgb24 && holdsRow(work, y, width)) {
+    std::memcpy(out, work.row(y), std::size_t(width) * kGridPixelBytes);
+  } else if (work.format() == PixelFormat::Rgb32 && holdsRow(work, y, width)) {
+    const std::uint8_t* in = work.row(y);
+    for (int x = 0; x < width; ++x, in += 4, out += kGridPixelBytes) {
+      out[kBlueByte] = in[0];
+      out[kGreenByte] = in[1];
+      out[kRedByte] = in[2];
+    }
+  } else {
+    loadThroughColours(out, work, y, width);
+  }
 }
 
-void storeRow(Bitmap& work, const PixelRec* in, int y, int width) {
-  switch (work.format()) {
-    case PixelFormat::Rgb24: {
-      std::uint8_t* out = work.mutableRow(y);
-      if (storeLevelsRow(out, in, width)) return;
-      for (int x = 0; x < width; ++x, out += 3) {
-        const std::uint32_t c = packRecord(in[x]);
-        out[0] = std::uint8_t(c >> 16);
-        out[1] = std::uint8_t(c >> 8);
-        out[2] = std::uint8_t(c);
-      }
-      return;
+void storePixels(Bitmap& work, int y, const std::uint8_t* in, int first, int last) {
+  if (first >= last) return;
+  if (work.format() == PixelFormat::Rgb24 && holdsRow(work, y, last)) {
+    std::memcpy(work.mutableRow(y) + std::size_t(first) * 3, in + std::size_t(first) * kGridPixelBytes,
+                std::size_t(last - first) * kGridPixelBytes);
+  } else if (work.format() == PixelFormat::Rgb32 && holdsRow(work, y, last)) {
+    std::uint8_t* out = work.mutableRow(y);
+    for (int x = first; x < last; ++x) {
+      const std::uint8_t* pixel = in + std::size_t(x) * kGridPixelBytes;
+      out[4 * x] = pixel[kBlueByte];
+      out[4 * x + 1] = pixel[kGreenByte];
+      out[4 * x + 2] = pixel[kRedByte];
+      out[4 * x + 3] = 0;
     }
-    case PixelFormat::Rgb32: {
-      std::uint8_t* out = work.mutableRow(y);
-      for (int x = 0; x < width; ++x, out += 4) {
-        const std::uint32_t c = packRecord(in[x]);
-        out[0] = std::uint8_t(c >> 16);
-        out[1] = std::uint8_t(c >> 8);
-        out[2] = std::uint8_t(c);
-        out[3] = 0;
-      }
-      return;
-    }
-    default:
-      for (int x = 0; x < width; ++x) work.setPixel(x, y, packRecord(in[x]) & 0xFFFFFF);
-      return;
+  } else {
+    storeThroughColours(work, y, in, first, last);
   }
 }
 
@@ -122,44 +103,37 @@ void CopyImage(WorkingImage& image, CopyDirection direction) {
 }
 
 void copyImageRows(WorkingImage& image, CopyDirection direction, int firstRow, int lastRow) {
-  const int width = image.ImageWidth, height = image.ImageHeight;
+  const int width = image.ImageWidth;
   if (direction == CopyDirection::ToDisplay) {
-    copyRows(image.DisplayImage, image.WorkImage, width, height, firstRow, lastRow);
+    copyRows(image.DisplayImage, image.WorkImage, width, firstRow, lastRow);
   } else {
-    copyRows(image.WorkImage, image.DisplayImage, width, height, firstRow, lastRow);
+    copyRows(image.WorkImage, image.DisplayImage, width, firstRow, lastRow);
   }
 }
 
 void TransferGrid(WorkingImage& image, GridDirection direction) {
   if (direction == GridDirection::Load) {
-    loadGridRows(image, 0, image.ImageHeight);
+    forEachRow(0, image.ImageHeight, [&](int y) { loadGridRows(image, y, y + 1); });
     return;
   }
-  storeGridRows(image, 0, image.ImageHeight);
+  image.WorkImage.markChanged();
+  forEachRow(0, image.ImageHeight, [&](int y) { storeGridRows(image, y, y + 1); });
   CopyImage(image, CopyDirection::ToDisplay);
 }
 
 void loadGridRows(WorkingImage& image, int firstRow, int lastRow) {
-  const int width = image.ImageWidth;
-  if (lastRow - firstRow == 1) return loadRow(image.PixelGrid[firstRow], image.WorkImage, firstRow, width);
-  forEachRow(firstRow, lastRow, [&](int y) { loadRow(image.PixelGrid[y], image.WorkImage, y, width); });
+  for (int y = firstRow; y < lastRow; ++y)
+    loadRow(image.PixelGrid.row(y), image.WorkImage, y, image.ImageWidth);
 }
 
 void storeGridRows(WorkingImage& image, int firstRow, int lastRow) {
-  const int width = image.ImageWidth;
-  image.WorkImage.markChanged();
-  if (lastRow - firstRow == 1) return storeRow(image.WorkImage, image.PixelGrid[firstRow], firstRow, width);
-  forEachRow(firstRow, lastRow, [&](int y) { storeRow(image.WorkImage, image.PixelGrid[y], y, width); });
+  for (int y = firstRow; y < lastRow; ++y) {
+    storePixels(image.WorkImage, y, image.PixelGrid.row(y), 0, image.ImageWidth);
+  }
 }
 
-void storeGreyGridRow(WorkingImage& image, int row, const std::uint8_t* levels) {
-  Bitmap& work = image.WorkImage;
-  work.markChanged();
-  if (work.format() == PixelFormat::Rgb24 && work.width() == image.ImageWidth) {
-    writeGreyToBgr24(work.mutableRow(row), levels, 0, image.ImageWidth);
-    return;
-  }
-  storeRow(work, image.PixelGrid[row], row, image.ImageWidth);
+void storeWorkPixels(WorkingImage& image, int y, const std::uint8_t* bytes, int first, int last) {
+  storePixels(image.WorkImage, y, bytes, first, last);
 }
 
 }  // namespace gradbin

@@ -17,7 +17,7 @@ struct WorkingImage {
   int ImageHeight = 0;
   gradbin::PixelGrid PixelGrid;
   Bitmap WorkImage;
-  Bitmap DisplayImage;
+  Bitmap DisplayImage;  // empty when opened without one (DisplayUse::NotNeeded)
 
   bool isOpen() const noexcept { return !CurrentFile.empty(); }
 };
@@ -28,29 +28,23 @@ enum class GridDirection { Load, Store };
 // Copies the picture rectangle between the work and display images.
 void CopyImage(WorkingImage& image, CopyDirection direction);
 
-// The row pass of CopyImage, for commands that copy each row while it is
-// still in cache: rows [firstRow, lastRow) only, and the file's original
-// bytes are left behind (the destination's rows count as changed). Rows may
-// be copied from several threads at once after one markChanged() of the
-// destination.
-void copyImageRows(WorkingImage& image, CopyDirection direction, int firstRow, int lastRow);
-
 // Load: work image -> grid. Store: grid -> work image, then CopyImage(ToDisplay).
 // Neither reports progress.
 void TransferGrid(WorkingImage& image, GridDirection direction);
 
-// The row passes of TransferGrid, for commands that fuse their own pass with
-// the transfer while a row is still in cache. Rows [firstRow, lastRow) only;
-// storeGridRows leaves the display image alone (the caller ends with
-// CopyImage(ToDisplay)). Running them over every row gives what TransferGrid
-// gives.
+// The row passes of the transfers, which the row pipeline (row_pipeline.h)
+// runs on a row while it is still in cache: rows [firstRow, lastRow) only.
+// They forget no file bytes: the caller marks the written image changed
+// first, once (Bitmap::markChanged), and may then run rows on several
+// threads. storeGridRows leaves the display image alone. Running each over
+// every row gives what the transfer gives.
+void copyImageRows(WorkingImage& image, CopyDirection direction, int firstRow, int lastRow);
 void loadGridRows(WorkingImage& image, int firstRow, int lastRow);
 void storeGridRows(WorkingImage& image, int firstRow, int lastRow);
 
-// storeGridRows for one row whose records are all grey, (v, v, v) with
-// v = levels[x] in 0..255: a 24-bit work image takes the levels straight,
-// without narrowing the records again. `levels` needs 16 bytes of room after
-// the row's last level.
-void storeGreyGridRow(WorkingImage& image, int row, const std::uint8_t* levels);
+// Stores the pixels [first, last) of row y given in the grid's byte layout
+// (kGridPixelBytes a pixel, pixel x at bytes[3x]) into the work image, as
+// the store transfer would store them from the grid.
+void storeWorkPixels(WorkingImage& image, int y, const std::uint8_t* bytes, int first, int last);
 
 }  // namespace gradbin

@@ -12,7 +12,10 @@ namespace gradbin {
 // The menu commands over the picture in work, shared by the window and the
 // batch front end. Each does nothing with the images when no picture is open,
 // and ends with the transfer its pattern asks for, so that grid, work image and
-// display agree again.
+// display agree again. Each lives in the file of its operation, named after
+// its batch step: grey, binarize, invert, noise, logical, mask, median,
+// histogram (ops/<step>.cpp), and runs through the row pipeline
+// (image/row_pipeline.h).
 
 void BlackAndWhite(WorkingImage& image, const ProgressFn& progress);
 // The threshold has already been read from its text (it is read first, also

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "image/row_pipeline.h"
+#include "ops/commands.h"
+
 namespace gradbin {
 
 namespace {
@@ -74,97 +77,88 @@ static_assert(std::uint64_t{255} * (kHighRed + kHighGreen + kHighBlue) + 3 * 255
               "high part and carry must fit in 32 bits");
 constexpr int kRunPixels = 64;
 
-using Lanes = std::uint32_t __attribute__((vector_size(32)));
-constexpr int kLanes = 8;
-
 }  // namespace
 
 std::int32_t greyLevel(std::int32_t r, std::int32_t g, std::int32_t b) noexcept {
   return isChannelLevel(r, g, b) ? greyLevelFromTables(r, g, b) : greyLevelWide(r, g, b);
 }
 
+void plainGrey(PixelGrid& grid) {
+  for (int y = 0; y < grid.height(); ++y) {
+    for (int x = 0; x < grid.width(); ++x) {
+      const PixelRec p = grid[y][x];
+      const std::int32_t v = greyLevelWide(p.R, p.G, p.B);
+      grid[y][x] = PixelRec{v, v, v};
+    }
+  }
+}
+
 namespace {
 
-// The levels of `count` pixels of a run, exactly, for channels 0..255 (false
-// when one is outside, with nothing written): each weight is split into its
-// high and low 32 bits, so that the sum is high * 2^32 + low with high and
-// the products in low small enough for vector lanes.
-inline bool exactRunLevels(const std::int32_t* __restrict run, int count, std::uint32_t* __restrict level) {
-  std::uint32_t channels = 0;
+// The levels of `count` pixels of a run, exactly: each weight is split into
+// its high and low 32 bits, so that the sum is high * 2^32 + low with high
+// and the products in low small enough for vector lanes.
+inline void exactRunLevels(const std::uint8_t* __restrict run, int count, std::uint32_t* __restrict level) {
   for (int x = 0; x < count; ++x) {
-    const std::uint32_t r = run[3 * x], g = run[3 * x + 1], b = run[3 * x + 2];
+    const std::uint32_t r = run[3 * x + kRedByte], g = run[3 * x + kGreenByte], b = run[3 * x + kBlueByte];
     const std::uint32_t high = r * kHighRed + g * kHighGreen + b * kHighBlue;
     const std::uint64_t low =
         std::uint64_t{r} * kLowRed + std::uint64_t{g} * kLowGreen + std::uint64_t{b} * kLowBlue;
     level[x] = (high + std::uint32_t(low >> 32)) >> (kWeightShift - 32);
-    channels |= r | g | b;
   }
-  return channels < 256u;
 }
 
 // The same from the weights cut to 24 fraction bits, which is cheaper: the
 // short sum falls short of the exact sum times 2^24 by less than 3 * 255, so
 // whenever its fraction is at most 2^24 - 765 its whole part is the exact
-// level. False when some pixel is nearer a whole level than that, or has a
-// channel outside 0..255.
-inline bool shortRunLevels(const std::int32_t* __restrict run, int count, std::uint32_t* __restrict level) {
+// level. False when some pixel is nearer a whole level than that.
+inline bool shortRunLevels(const std::uint8_t* __restrict run, int count, std::uint32_t* __restrict level) {
   std::uint32_t unsure = 0;
   for (int x = 0; x < count; ++x) {
-    const std::uint32_t r = run[3 * x], g = run[3 * x + 1], b = run[3 * x + 2];
+    const std::uint32_t r = run[3 * x + kRedByte], g = run[3 * x + kGreenByte], b = run[3 * x + kBlueByte];
     const std::uint32_t sum = r * kShortRed + g * kShortGreen + b * kShortBlue;
     level[x] = sum >> kShortShift;
-    unsure |= (r | g | b) >= 256u || (sum & kShortFraction) > kSureFraction ? 1u : 0u;
+    unsure |= (sum & kShortFraction) > kSureFraction ? 1u : 0u;
   }
   return unsure == 0;
 }
 
-// Writes each level into all three channels of its pixel.
-inline void spreadLevels(const std::uint32_t* __restrict level, int count, std::int32_t* __restrict run) {
-  int x = 0;
-  for (; x + kLanes <= count; x += kLanes) {
-    Lanes v;
-    std::memcpy(&v, level + x, sizeof v);
-    const Lanes spread[3] = {__builtin_shuffle(v, Lanes{0, 0, 0, 1, 1, 1, 2, 2}),
-                             __builtin_shuffle(v, Lanes{2, 3, 3, 3, 4, 4, 4, 5}),
-                             __builtin_shuffle(v, Lanes{5, 5, 6, 6, 6, 7, 7, 7})};
-    std::memcpy(run + 3 * x, spread, sizeof spread);
+// Writes each level into all three bytes of its pixel.
+inline void spreadLevels(const std::uint32_t* __restrict level, int count, std::uint8_t* __restrict run) {
+  for (int x = 0; x < count; ++x) {
+    const auto v = static_cast<std::uint8_t>(level[x]);
+    run[3 * x] = v;
+    run[3 * x + 1] = v;
+    run[3 * x + 2] = v;
   }
-  for (; x < count; ++x) run[3 * x] = run[3 * x + 1] = run[3 * x + 2] = std::int32_t(level[x]);
 }
 
 }  // namespace
 
+// Gives the same result as plainGrey on each pixel.
 // A short run of pixels at a time, in vector code: first from the short
 // weights, which settle nearly every run of a colour photograph; a run they
 // cannot settle is done exactly, and so is the rest of its row, since grey
 // pictures (where some levels always sit at a whole number) fail every run.
-// Channels outside 0..255 go one pixel at a time.
-[[gnu::target_clones("avx2", "default")]] bool greyRow(PixelRec* row, int width,
-                                                       std::uint8_t* levels) noexcept {
-  std::int32_t* values = &row[0].R;
+[[gnu::target_clones("avx2", "default")]] void greyRow(std::uint8_t* row, int width) noexcept {
   bool exactFromHere = false;
-  std::uint32_t allLevels = 0;
   for (int first = 0; first < width; first += kRunPixels) {
     const int count = std::min(kRunPixels, width - first);
-    std::int32_t* run = values + 3 * first;
+    std::uint8_t* run = row + std::size_t(first) * kGridPixelBytes;
     std::uint32_t level[kRunPixels];
     if (exactFromHere || !shortRunLevels(run, count, level)) {
       exactFromHere = true;
-      if (!exactRunLevels(run, count, level)) {
-        for (int x = 0; x < count; ++x) {
-          level[x] = std::uint32_t(greyLevel(run[3 * x], run[3 * x + 1], run[3 * x + 2]));
-        }
-      }
+      exactRunLevels(run, count, level);
     }
     spreadLevels(level, count, run);
-    if (levels) {
-      for (int x = 0; x < count; ++x) {
-        levels[first + x] = static_cast<std::uint8_t>(level[x]);
-        allLevels |= level[x];
-      }
-    }
   }
-  return allLevels < 256u;
+}
+
+void BlackAndWhite(WorkingImage& image, const ProgressFn& progress) {
+  if (!image.isOpen()) return;
+  changeGridRows(
+      image, progress, GridPass{},
+      [width = image.ImageWidth](std::uint8_t* row, int) { greyRow(row, width); }, plainGrey);
 }
 
 }  // namespace gradbin

@@ -11,9 +11,12 @@ namespace gradbin {
 // decimal (they add up to 0.98). Exact for every 32-bit input.
 std::int32_t greyLevel(std::int32_t r, std::int32_t g, std::int32_t b) noexcept;
 
-// Sets R = G = B = greyLevel(R, G, B) for `width` records. With `levels`,
-// also writes each record's level there as a byte, and tells whether every
-// level lies in 0..255 (only then are the bytes the levels).
-bool greyRow(PixelRec* row, int width, std::uint8_t* levels = nullptr) noexcept;
+// The plain definition: every record of the grid becomes (v, v, v) with
+// v = greyLevel(R, G, B), one pixel at a time.
+void plainGrey(PixelGrid& grid);
+
+// Sets every pixel of a grid row of `width` pixels to its grey level in all
+// three channels.
+void greyRow(std::uint8_t* row, int width) noexcept;
 
 }  // namespace gradbin

@@ -41,18 +41,12 @@ double addTerm(double sum, long double term) noexcept {
 Histogram countRows(const PixelGrid& grid, int width, int firstRow, int lastRow) noexcept {
   std::int32_t partial[kPartialTables][kLevels] = {};
   for (int y = firstRow; y < lastRow; ++y) {
-    const PixelRec* row = grid[y];
+    const std::uint8_t* red = grid.row(y) + kRedByte;
     int x = 0;
     for (; x + kPartialTables <= width; x += kPartialTables) {
-      for (int lane = 0; lane < kPartialTables; ++lane) {
-        const std::uint32_t level = static_cast<std::uint32_t>(row[x + lane].R);
-        if (level < kLevels) ++partial[lane][level];
-      }
+      for (int lane = 0; lane < kPartialTables; ++lane) ++partial[lane][red[(x + lane) * kGridPixelBytes]];
     }
-    for (; x < width; ++x) {
-      const std::uint32_t level = static_cast<std::uint32_t>(row[x].R);
-      if (level < kLevels) ++partial[0][level];
-    }
+    for (; x < width; ++x) ++partial[0][red[x * kGridPixelBytes]];
   }
   Histogram counts{};
   for (int level = 0; level < kLevels; ++level) {
@@ -76,6 +70,15 @@ Histogram countRedLevels(const PixelGrid& grid, int width, int height) noexcept 
     for (int level = 0; level < kLevels; ++level) counts[level] += mine[level];
   }
   return counts;
+}
+
+HistogramResult RunHistogram(const WorkingImage& image) {
+  HistogramResult result;
+  const int width = image.isOpen() ? image.ImageWidth : 0;
+  const int height = image.isOpen() ? image.ImageHeight : 0;
+  result.counts = countRedLevels(image.PixelGrid, width, height);
+  result.threshold = entropyMedianThreshold(result.counts, std::int64_t(width) * std::int64_t(height));
+  return result;
 }
 
 int entropyMedianThreshold(const Histogram& counts, std::int64_t pixels) noexcept {

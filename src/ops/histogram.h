@@ -8,7 +8,7 @@
 namespace gradbin {
 
 // How often each red level occurs in the first `height` rows of `width`
-// records. Red values outside 0..255 are not counted.
+// pixels.
 Histogram countRedLevels(const PixelGrid& grid, int width, int height) noexcept;
 
 // The first level at which the cumulative entropy of `counts` (over `pixels`

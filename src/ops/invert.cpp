@@ -1,27 +1,30 @@
 #include "ops/invert.h"
 
-#include <cstdint>
+#include "image/row_pipeline.h"
+#include "ops/commands.h"
 
 namespace gradbin {
 
-namespace {
-
-inline std::int32_t inverted(std::int32_t c) noexcept {
-  return static_cast<std::int32_t>(255u - static_cast<std::uint32_t>(c));
-}
-
-}  // namespace
-
-void invertSpan(PixelRec* __restrict row, int first, int last) noexcept {
-  for (int x = first; x < last; ++x) {
-    row[x].R = inverted(row[x].R);
-    row[x].G = inverted(row[x].G);
-    row[x].B = inverted(row[x].B);
+void invertPixels(std::uint8_t* __restrict row, int first, int last) noexcept {
+  std::uint8_t* const end = row + std::size_t(last) * kGridPixelBytes;
+  for (std::uint8_t* byte = row + std::size_t(first) * kGridPixelBytes; byte < end; ++byte) {
+    *byte = static_cast<std::uint8_t>(255 - *byte);
   }
 }
 
-void invertBytes(std::uint8_t* __restrict first, std::uint8_t* __restrict last) noexcept {
-  for (; first < last; ++first) *first = static_cast<std::uint8_t>(255 - *first);
+// The grid is first reloaded from what the display shows; only the interior
+// is inverted.
+void Invert(WorkingImage& image, const ProgressFn& progress) {
+  if (!image.isOpen()) return;
+  const int width = image.ImageWidth, height = image.ImageHeight;
+  const auto kernel = [width, height](std::uint8_t* row, int y) {
+    if (width > 2 && y >= 1 && y <= height - 2) invertPixels(row, 1, width - 1);
+  };
+  // The row kernel is already the plain definition, pixel by pixel.
+  const auto plain = [&kernel](PixelGrid& grid) {
+    for (int y = 0; y < grid.height(); ++y) kernel(grid.row(y), y);
+  };
+  changeGridRows(image, progress, GridPass{ProgressFormula::Interior, true}, kernel, plain);
 }
 
 }  // namespace gradbin

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ops/flat_rows.h"
+#include "image/pixel_grid.h"
 
 namespace gradbin {
 
 namespace {
+
+constexpr int kChannels = kGridPixelBytes;
 
 template <typename T>
 struct Sorted3 {
@@ -53,7 +55,6 @@ template <typename T>
   }
 }
 
-using Words = std::int32_t __attribute__((vector_size(16)));
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
 
 template <typename Vector, typename T>
@@ -93,40 +94,13 @@ inline void composeWithEarlier(Bytes& low, Bytes& high) {
 
 }  // namespace
 
-[[gnu::target_clones("avx2", "default")]] void medianBounds(const std::int32_t* up, const std::int32_t* mid,
-                                                            const std::int32_t* down, int begin, int end,
-                                                            std::int32_t* lower, std::int32_t* upper) {
-  boundsOf(up, mid, down, begin, end, lower, upper);
-}
-
 [[gnu::target_clones("avx2", "default")]] void medianBounds(const std::uint8_t* up, const std::uint8_t* mid,
                                                             const std::uint8_t* down, int begin, int end,
                                                             std::uint8_t* lower, std::uint8_t* upper) {
   boundsOf(up, mid, down, begin, end, lower, upper);
 }
 
-// The channels of a pixel move together in one vector, which cuts the
-// chain's latency against three scalar chains. Each store writes one value
-// more than a pixel, into the next pixel's first channel, which that pixel's
-// own store then overwrites; the range's last pixel goes alone so that
-// nothing past the range is written.
-[[gnu::target_clones("avx2", "default")]] void settleMedianRow(std::int32_t* row, const std::int32_t* lower,
-                                                               const std::int32_t* upper, int first,
-                                                               int last) {
-  constexpr std::size_t kStored = (kChannels + 1) * sizeof(std::int32_t);
-  static_assert(kStored <= sizeof(Words));
-  Words v = load16<Words>(row + kChannels * (first - 1));
-  int x = kChannels * first;
-  for (; x < kChannels * (last - 1); x += kChannels) {
-    v = clampLanes(v, load16<Words>(lower + x), load16<Words>(upper + x));
-    std::memcpy(row + x, &v, kStored);
-  }
-  for (const int end = x + kChannels; x < end; ++x) {
-    row[x] = std::min(std::max(row[x - kChannels], lower[x]), upper[x]);
-  }
-}
-
-// The byte form, five pixels (15 bytes) to a vector. Within a block the
+// Five pixels (15 bytes) to a vector. Within a block the
 // clamps are composed into prefix clamps that each take the pixel before the
 // block straight to its result, in three log steps; the chain from block to
 // block is then one broadcast and one clamp.
@@ -152,11 +126,6 @@ inline void composeWithEarlier(Bytes& low, Bytes& high) {
   for (int x = kChannels * j; x < kChannels * last; ++x) {
     row[x] = std::min(std::max(row[x - kChannels], lower[x]), upper[x]);
   }
-}
-
-[[gnu::target_clones("avx2", "default")]] void widenLevels(const std::uint8_t* __restrict in, int begin,
-                                                           int end, std::int32_t* __restrict out) {
-  for (int x = begin; x < end; ++x) out[x] = in[x];
 }
 
 }  // namespace gradbin

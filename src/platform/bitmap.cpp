@@ -120,11 +120,6 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, std::vector<PackedColo
   if (format == PixelFormat::Rgb32) masks_ = ChannelMasks{0xFF0000, 0xFF00, 0xFF};
 }
 
-std::uint8_t* Bitmap::mutableRow(int y) noexcept {
-  markChanged();
-  return data_.data() + stride_ * std::size_t(y);
-}
-
 PackedColor Bitmap::pixel(int x, int y) const noexcept {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   const std::uint8_t* r = row(y);
@@ -196,6 +191,7 @@ PackedColor Bitmap::nearestStorable(PackedColor color) const noexcept {
 
 void Bitmap::setPixel(int x, int y, PackedColor color) noexcept {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  markChanged();
   std::uint8_t* r = mutableRow(y);
   switch (format_) {
     case PixelFormat::Indexed1: {

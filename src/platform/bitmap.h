@@ -51,7 +51,7 @@ constexpr ChannelMasks kMasks555{0x7C00, 0x03E0, 0x001F};
 struct FileOrigin {
   bool coreHeader = false;  // read with the 12-byte header: write it back with one
   // The file's bytes, kept while the pixels are unchanged so that an RLE file
-  // saves byte for byte. Any write to the pixels clears it.
+  // saves byte for byte. setPixel and markChanged clear them.
   std::vector<std::uint8_t> originalBytes;
 };
 
@@ -81,17 +81,19 @@ class Bitmap {
   // colour with its low bits dropped in bit-field formats.
   void setPixel(int x, int y, PackedColor color) noexcept;
 
-  // Raw rows for bulk loops. The mutable form counts as a change of the pixels.
+  // Raw rows for bulk loops. Writing through mutableRow forgets nothing by
+  // itself: whoever changes the pixels of a bitmap read from a file calls
+  // markChanged() first, once, and may then write rows from several threads.
   const std::uint8_t* row(int y) const noexcept { return data_.data() + stride_ * std::size_t(y); }
-  std::uint8_t* mutableRow(int y) noexcept;
+  std::uint8_t* mutableRow(int y) noexcept { return data_.data() + stride_ * std::size_t(y); }
 
   // The nearest colour this bitmap can hold, as setPixel would store it.
   PackedColor nearestStorable(PackedColor color) const noexcept;
 
   const FileOrigin& origin() const noexcept { return origin_; }
   FileOrigin& origin() noexcept { return origin_; }
-  // Only writes when there is something to forget, so that rows may be
-  // written from several threads once one call has been made up front.
+  // Only writes when there is something to forget, so that after one call
+  // rows may be written from several threads.
   void markChanged() noexcept {
     if (!origin_.originalBytes.empty()) origin_.originalBytes.clear();
   }

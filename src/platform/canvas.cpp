@@ -18,13 +18,16 @@ Rect clipped(const Rect& rect, const Bitmap& bitmap) {
 void Canvas::copyRect(const Rect& rect, const Bitmap& source) noexcept {
   const Rect area = clipped(clipped(rect, source), *bitmap_);
   if (area.left >= area.right || area.top >= area.bottom) return;
+  bitmap_->markChanged();
   const int bits = bitsPerPixel(source.format());
-  const bool sameLayout = source.format() == bitmap_->format() && bits >= 8 &&
+  // Pixels of fewer than 8 bits share bytes: they copy as bytes only when
+  // the rectangle spans whole rows of two bitmaps of one width.
+  const bool wholeRows = area.left == 0 && area.right == source.width() && source.width() == bitmap_->width();
+  const bool sameLayout = source.format() == bitmap_->format() && (bits >= 8 || wholeRows) &&
                           source.colorTable() == bitmap_->colorTable() && source.masks() == bitmap_->masks();
   if (sameLayout) {
-    const std::size_t bytesPerPixel = std::size_t(bits) / 8;
-    const std::size_t offset = std::size_t(area.left) * bytesPerPixel;
-    const std::size_t length = std::size_t(area.right - area.left) * bytesPerPixel;
+    const std::size_t offset = std::size_t(area.left) * std::size_t(bits) / 8;
+    const std::size_t length = (std::size_t(area.right) * std::size_t(bits) + 7) / 8 - offset;
     for (int y = area.top; y < area.bottom; ++y) {
       std::memcpy(bitmap_->mutableRow(y) + offset, source.row(y) + offset, length);
     }

@@ -69,6 +69,25 @@ TEST_F(FileCommands, OpenFillsEveryCopyAndASecondOpenRebuildsAtItsSize) {
   expectGridShows(image, second);
 }
 
+TEST_F(FileCommands, OpenWithoutDisplayImageKeepsTheWorkImageAndSavesIt) {
+  const Bitmap first = gradient(6, 4, 1);
+  savePicture(first, path("a.bmp"));
+  WorkingImage image;
+  openPicture(image, path("a.bmp"), DisplayUse::NotNeeded);
+  EXPECT_TRUE(image.DisplayImage.empty());
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x) {
+      const PixelRec& p = image.PixelGrid[y][x];
+      ASSERT_EQ(packColor(p.R, p.G, p.B), first.pixel(x, y));
+      ASSERT_EQ(image.WorkImage.pixel(x, y), first.pixel(x, y));
+    }
+  image.PixelGrid[1][2] = PixelRec{1, 2, 3};
+  TransferGrid(image, GridDirection::Store);
+  EXPECT_TRUE(image.DisplayImage.empty());
+  savePictureAs(image, path("b.bmp"));
+  EXPECT_EQ(loadPicture(path("b.bmp")).pixel(2, 1), packColor(1, 2, 3));
+}
+
 TEST_F(FileCommands, EmptyNameChangesNothing) {
   const Bitmap first = gradient(6, 4, 1);
   savePicture(first, path("a.bmp"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "image/working_image.h"
 
 namespace gradbin {
@@ -74,12 +76,17 @@ TEST(TransferGrid, StoreReachesTheDisplayInEveryFormat) {
   EXPECT_EQ(image16.DisplayImage.pixel(0, 0), packColor(0xFF, 0x84, 0x08));
 }
 
-TEST(TransferGrid, StoreCarriesOutOfRangeChannelsAsThePackedSum) {
-  // R + 256*G + 65536*B without masking: 300 spills one into green.
-  WorkingImage image = imageOf(Bitmap(1, 1, PixelFormat::Rgb24));
-  image.PixelGrid[0][0] = PixelRec{300, 1, 2};
+// Channels are levels 0..255 between commands, so the grid keeps each as a
+// byte, blue first like a 24-bit row, and R + 256*G + 65536*B is the packed
+// colour of those bytes.
+TEST(TransferGrid, GridKeepsEachChannelAsAByteInTheOrderOfA24BitRow) {
+  WorkingImage image = imageOf(pattern(4, 3, PixelFormat::Rgb24));
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(std::memcmp(image.PixelGrid.row(y), image.WorkImage.row(y), 4 * 3), 0) << "row " << y;
+  }
+  image.PixelGrid[1][2] = PixelRec{0x56, 0x34, 0x12};
   TransferGrid(image, GridDirection::Store);
-  EXPECT_EQ(image.WorkImage.pixel(0, 0), packColor(44, 2, 2));
+  EXPECT_EQ(image.WorkImage.pixel(2, 1), 0x123456u);
 }
 
 TEST(CopyImage, CopiesBetweenWorkAndDisplay) {

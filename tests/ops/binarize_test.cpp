@@ -49,13 +49,25 @@ TEST(Binarize, ThresholdEdgesAt128) {
   EXPECT_EQ(image.DisplayImage.pixel(129, 0), kWhite);
 }
 
-TEST(BinarizeRow, DecidesOnAnyRedValue) {
-  PixelRec row[4] = {{INT32_MIN, 1, 1}, {-1, 0, 0}, {256, 0, 0}, {INT32_MAX, 0, 0}};
-  binarizeRow(row, 4, 0);
-  EXPECT_EQ(row[0].R, 0);
-  EXPECT_EQ(row[1].G, 0);
-  EXPECT_EQ(row[2].B, 255);
-  EXPECT_EQ(row[3].R, 255);
+TEST(BinarizeRow, OnlyRedDecidesAndThresholdsOutsideTheLevelsWork) {
+  PixelGrid grid(3, 1);
+  grid[0][0] = PixelRec{0, 255, 255};
+  grid[0][1] = PixelRec{1, 0, 0};
+  grid[0][2] = PixelRec{255, 0, 0};
+  struct Case {
+    std::int32_t threshold;
+    std::int32_t expected[3];
+  };
+  for (const Case& c : {Case{0, {0, 255, 255}}, Case{-1, {255, 255, 255}}, Case{INT32_MIN, {255, 255, 255}},
+                        Case{255, {0, 0, 0}}, Case{INT32_MAX, {0, 0, 0}}}) {
+    PixelGrid row = grid;
+    binarizeRow(row.row(0), 3, c.threshold);
+    for (int x = 0; x < 3; ++x) {
+      const PixelRec p = row[0][x];
+      EXPECT_TRUE(p.R == c.expected[x] && p.G == c.expected[x] && p.B == c.expected[x])
+          << "threshold " << c.threshold << " pixel " << x;
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "ops/commands.h"
 #include "ops_test_support.h"
@@ -15,6 +17,18 @@ template <typename RedAt>
 Bitmap redRow(int width, RedAt redAt) {
   Bitmap bitmap(width, 1, PixelFormat::Rgb24);
   for (int x = 0; x < width; ++x) bitmap.setPixel(x, 0, packColor(redAt(x), 77, 200));
+  return bitmap;
+}
+
+// Red levels in runs: {level, pixels} in order, one row.
+Bitmap redRuns(std::initializer_list<std::pair<int, int>> runs) {
+  int width = 0;
+  for (const auto& run : runs) width += run.second;
+  Bitmap bitmap(width, 1, PixelFormat::Rgb24);
+  int x = 0;
+  for (const auto& [level, pixels] : runs) {
+    for (int end = x + pixels; x < end; ++x) bitmap.setPixel(x, 0, packColor(level, 77, 200));
+  }
   return bitmap;
 }
 
@@ -32,6 +46,12 @@ TEST(RunHistogram, ProposesTheEntropyMedianThreshold) {
       {"one level 255 only", redRow(10, [](int) { return 255; }), 255},
       // Level 10 holds 38% of the entropy: the half is only reached at level 20.
       {"levels 10 and 20, three to one", redRow(8, [](int x) { return x < 6 ? 10 : 20; }), 20},
+      // The counts up to level 137 are those above it, so the cumulative
+      // entropy reaches exactly half the total at 137 in exact arithmetic.
+      // Each term and sum formed in extended precision falls just short
+      // there and reaches it at 192; the same formed in double gives 137.
+      {"half reached within rounding",
+       redRuns({{79, 1140}, {133, 125}, {137, 3369}, {192, 3369}, {203, 1140}, {255, 125}}), 192},
   };
   for (const ThresholdCase& c : cases) {
     EXPECT_EQ(RunHistogram(test::makeWorkingImage(c.picture)).threshold, c.expected) << c.name;
@@ -57,12 +77,16 @@ TEST(RunHistogram, CountsRedLevelsOfTheGridAndDoesNotAccumulate) {
   EXPECT_EQ(second.threshold, first.threshold);
 }
 
-TEST(CountRedLevels, SkipsRedValuesOutsideTheLevels) {
-  PixelGrid grid(5, 1);
-  const std::int32_t reds[] = {-1, 256, INT32_MIN, INT32_MAX, 3};
-  for (int x = 0; x < 5; ++x) grid[0][x] = {reds[x], 0, 0};
+TEST(CountRedLevels, CountsOnlyTheRedChannelOfTheGivenRows) {
+  PixelGrid grid(5, 2);
+  const std::int32_t reds[] = {0, 255, 3, 3, 7};
+  for (int x = 0; x < 5; ++x) {
+    grid[0][x] = {reds[x], 200, 100};
+    grid[1][x] = {9, 9, 9};
+  }
   Histogram expected{};
-  expected[3] = 1;
+  expected[0] = expected[255] = expected[7] = 1;
+  expected[3] = 2;
   EXPECT_EQ(countRedLevels(grid, 5, 1), expected);
 }
 

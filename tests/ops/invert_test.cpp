@@ -57,7 +57,7 @@ TEST(Invert, StartsFromTheDisplayedPicture) {
   WorkingImage image = test::makeWorkingImage(picture);
   image.WorkImage = test::solidBitmap(5, 4, 0x123456);
   for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 5; ++x) image.PixelGrid[y][x] = {-7, 1000, 3};
+    for (int x = 0; x < 5; ++x) image.PixelGrid[y][x] = {7, 100, 3};
   }
   Invert(image, {});
   Invert(image, {});
@@ -74,7 +74,7 @@ TEST(Invert, MatchesThePassesInTurn) {
     CopyImage(expected, CopyDirection::ToWork);
     TransferGrid(expected, GridDirection::Load);
     for (int y = 1; y < expected.ImageHeight - 1; ++y)
-      invertSpan(expected.PixelGrid[y], 1, expected.ImageWidth - 1);
+      invertPixels(expected.PixelGrid.row(y), 1, expected.ImageWidth - 1);
     TransferGrid(expected, GridDirection::Store);
 
     WorkingImage image = test::makeWorkingImage(picture);
@@ -86,14 +86,16 @@ TEST(Invert, MatchesThePassesInTurn) {
   }
 }
 
-TEST(InvertSpan, WrapsChannelsOutsideTheLevelsWithoutOverflow) {
-  PixelRec row[3] = {{1, 2, 3}, {INT32_MIN, -1, 256}, {4, 5, 6}};
-  invertSpan(row, 1, 2);
-  EXPECT_EQ(row[0].R, 1);
-  EXPECT_EQ(row[1].R, INT32_MIN + 255);  // 255 - INT32_MIN wraps in 32 bits
-  EXPECT_EQ(row[1].G, 256);
-  EXPECT_EQ(row[1].B, -1);
-  EXPECT_EQ(row[2].B, 6);
+TEST(InvertPixels, InvertsOnlyTheGivenPixels) {
+  PixelGrid grid(3, 1);
+  grid[0][0] = PixelRec{1, 2, 3};
+  grid[0][1] = PixelRec{0, 255, 100};
+  grid[0][2] = PixelRec{4, 5, 6};
+  invertPixels(grid.row(0), 1, 2);
+  const PixelRec first = grid[0][0], inverted = grid[0][1], last = grid[0][2];
+  EXPECT_TRUE(first.R == 1 && first.G == 2 && first.B == 3);
+  EXPECT_TRUE(inverted.R == 255 && inverted.G == 0 && inverted.B == 155);
+  EXPECT_TRUE(last.R == 4 && last.G == 5 && last.B == 6);
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ struct FormatCase {
   bool coreHeader = false;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+  *out << c.name << " (";
+  PrintTo(c.format, out);
+  *out << ")";
+}
+
 BmpFileSpec layout(std::uint32_t headerSize, int width, std::uint16_t bits, std::vector<Bytes> rows,
                    std::vector<PackedColor> table = {}, std::uint32_t compression = 0,
                    std::vector<std::uint32_t> masks = {}) {

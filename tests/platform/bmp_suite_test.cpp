@@ -1,5 +1,6 @@
 // The BMP test pictures: good files load, files the suite says are equal
 // decode to equal pixels, and nothing (bad files, fuzzer findings) crashes.
+// The pictures live in tests/data: a missing folder fails, never skips.
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The files of a folder in name order; a missing or empty folder fails the
+// test, so that a replay never passes over nothing.
 std::vector<fs::path> bmpFilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
-  if (!fs::is_directory(folder)) return files;
+  if (!fs::is_directory(folder)) {
+    ADD_FAILURE() << "missing test folder " << folder;
+    return files;
+  }
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
+  if (files.empty()) ADD_FAILURE() << "no files in " << folder;
   return files;
 }
 
 class BmpSuite : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!fs::is_directory(test::bmpSuiteDir() / "g")) GTEST_SKIP() << "no BMP test pictures";
-  }
   static Bitmap load(const std::string& relative) {
     return readBmp(test::readFileBytes(test::bmpSuiteDir() / relative));
   }
@@ -131,13 +135,22 @@ TEST_F(BmpSuite, HugeAndShortFilesAreRefused) {
   }
 }
 
-// Inputs the fuzzer once found troublesome: each must load or be refused.
-TEST(BmpFuzzFindings, LoadOrThrowAnError) {
-  for (const fs::path& file : bmpFilesIn(fs::path(GRADBIN_TEST_DATA_DIR) / "fuzz")) {
+// The fuzzer's inputs kept in tests/data/fuzz, replayed as the fuzz harness
+// checks them: each is refused with an error, or loads and writes back the
+// same, also uncompressed as after an edit.
+TEST(BmpFuzzFindings, LoadOrAreRefusedAndWriteBackTheSame) {
+  const std::vector<fs::path> files = bmpFilesIn(fs::path(GRADBIN_TEST_DATA_DIR) / "fuzz");
+  for (const fs::path& file : files) {
+    Bitmap bitmap;
     try {
-      readBmp(test::readFileBytes(file));
+      bitmap = readBmp(test::readFileBytes(file));
     } catch (const Error&) {
+      continue;
     }
+    EXPECT_EQ(test::allPixels(readBmp(writeBmp(bitmap))), test::allPixels(bitmap)) << file;
+    Bitmap edited = bitmap;
+    edited.markChanged();
+    EXPECT_EQ(test::allPixels(readBmp(writeBmp(edited))), test::allPixels(bitmap)) << file;
   }
 }
 

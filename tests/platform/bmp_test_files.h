@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,10 @@ inline Bytes readFileBytes(const std::filesystem::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::filesystem::path bmpSuiteDir() { return GRADBIN_BMPSUITE_DIR; }
+// The BMP test pictures kept with the tests (see data/bmpsuite/README.md).
+inline std::filesystem::path bmpSuiteDir() {
+  return std::filesystem::path(GRADBIN_TEST_DATA_DIR) / "bmpsuite";
+}
 
 // Every pixel of a bitmap, row by row, as packed colours.
 inline std::vector<PackedColor> allPixels(const Bitmap& bitmap) {
@@ -118,3 +122,35 @@ inline std::vector<PackedColor> allPixels(const Bitmap& bitmap) {
 }
 
 }  // namespace gradbin::test
+
+namespace gradbin {
+
+// Test names and failure messages show a pixel format by its name.
+inline void PrintTo(PixelFormat format, std::ostream* out) {
+  switch (format) {
+    case PixelFormat::Indexed1:
+      *out << "Indexed1";
+      return;
+    case PixelFormat::Indexed4:
+      *out << "Indexed4";
+      return;
+    case PixelFormat::Indexed8:
+      *out << "Indexed8";
+      return;
+    case PixelFormat::BitFields16:
+      *out << "BitFields16";
+      return;
+    case PixelFormat::Rgb24:
+      *out << "Rgb24";
+      return;
+    case PixelFormat::Rgb32:
+      *out << "Rgb32";
+      return;
+    case PixelFormat::BitFields32:
+      *out << "BitFields32";
+      return;
+  }
+  *out << "PixelFormat(" << static_cast<int>(format) << ")";
+}
+
+}  // namespace gradbin

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/error.h"
 
 namespace gradbin {
@@ -11,6 +13,10 @@ struct Accepted {
   const char* text;
   std::int32_t value;
 };
+
+void PrintTo(const Accepted& accepted, std::ostream* out) {
+  *out << '"' << accepted.text << "\" -> " << accepted.value;
+}
 
 class IntConvAccepts : public ::testing::TestWithParam<Accepted> {};
 
