@@ -29,7 +29,7 @@ void printHistogram(const HistogramResult& result, std::ostream& out) {
 void writeToStream(const WorkingImage& image, const Invocation& invocation, std::ostream& out) {
   if (!image.isOpen()) return;
   const std::vector<std::uint8_t> bytes =
-      encodePicture(image.DisplayImage, *invocation.format, invocation.save);
+      encodePicture(savedPicture(image), *invocation.format, invocation.save);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   out.flush();
   if (!out) throw Error(ErrorKind::CannotCreateFile, "standard output");
@@ -40,9 +40,9 @@ void runSteps(const Invocation& invocation, std::ostream& out) {
   WorkingImage image;
   const std::string& input = invocation.inputs.front();
   if (input == kStandardStream) {
-    openPictureFromStream(image, STDIN_FILENO, input);
+    openPictureFromStream(image, STDIN_FILENO, input, DisplayUse::NotNeeded);
   } else {
-    openPicture(image, input);
+    openPicture(image, input, DisplayUse::NotNeeded);
   }
   const ProgressFn noProgress = [](int) {};
   for (const Step& step : invocation.steps) {

@@ -38,8 +38,8 @@ void openPicture(WorkingImage& image, const std::string& fileName, DisplayUse di
   image = openedState(fileName, loadPicture(fileName), display);
 }
 
-void openPictureFromStream(WorkingImage& image, int fd, const std::string& name) {
-  image = openedState(name, loadPictureFromStream(fd, name));
+void openPictureFromStream(WorkingImage& image, int fd, const std::string& name, DisplayUse display) {
+  image = openedState(name, loadPictureFromStream(fd, name), display);
 }
 
 void refreshPicture(WorkingImage& image) {
@@ -60,8 +60,12 @@ void refreshPicture(WorkingImage& image) {
 
 void savePictureAs(const WorkingImage& image, const std::string& fileName, const SaveOptions& options) {
   if (fileName.empty() || !image.isOpen()) return;
+  savePicture(savedPicture(image), fileName, options);
+}
+
+const Bitmap& savedPicture(const WorkingImage& image) {
   const bool shown = !image.DisplayImage.empty() || image.WorkImage.empty();
-  savePicture(shown ? image.DisplayImage : image.WorkImage, fileName, options);
+  return shown ? image.DisplayImage : image.WorkImage;
 }
 
 }  // namespace gradbin

@@ -22,7 +22,8 @@ void openPicture(WorkingImage& image, const std::string& fileName, DisplayUse di
 // Opens the picture read from an open descriptor (standard input, a pipe) to
 // its end; `name` stands for it in CurrentFile and in messages. As
 // openPicture, nothing changes on failure.
-void openPictureFromStream(WorkingImage& image, int fd, const std::string& name);
+void openPictureFromStream(WorkingImage& image, int fd, const std::string& name,
+                           DisplayUse display = DisplayUse::Shown);
 
 // Reloads CurrentFile, discarding all processing. A file whose size or format
 // changed on disk is opened fully. With no picture open it fails with the
@@ -33,5 +34,9 @@ void refreshPicture(WorkingImage& image);
 // extension names; the work image when the picture was opened without a
 // display image. Does nothing for an empty name or when no picture is open.
 void savePictureAs(const WorkingImage& image, const std::string& fileName, const SaveOptions& options = {});
+
+// What Save as writes: the display image, or the work image when the picture
+// was opened without a display image.
+const Bitmap& savedPicture(const WorkingImage& image);
 
 }  // namespace gradbin

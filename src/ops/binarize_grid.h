@@ -11,6 +11,8 @@ namespace gradbin {
 // back. The plane holds the black-and-white command's grey level of every
 // pixel, row after row.
 std::vector<std::uint8_t> greyPlaneOf(const WorkingImage& image);
+// The same levels for row `y` alone, into `levels` (ImageWidth bytes).
+void greyLevelsOfRow(const WorkingImage& image, int y, std::uint8_t* levels);
 
 // Sets every grid pixel to (v, v, v) with v its byte in `levels` (0 or 255),
 // then stores the grid into the work image and shows it.

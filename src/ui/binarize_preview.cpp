@@ -3,20 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "ops/grey.h"
+#include "ops/binarize_grid.h"
 
 namespace gradbin::ui {
-
-namespace {
-
-// The one place that reads the grid: the grey levels of row `y`.
-void gridGreyRow(const WorkingImage& image, int y, std::uint8_t* levels) {
-  const PixelRec* row = image.PixelGrid[y];
-  for (int x = 0; x < image.ImageWidth; ++x)
-    levels[x] = std::uint8_t(std::clamp(greyLevel(row[x].R, row[x].G, row[x].B), 0, 255));
-}
-
-}  // namespace
 
 int previewReduction(int width, int height, int maxSide) noexcept {
   const int side = std::max(width, height);
@@ -42,7 +31,7 @@ GreyLevels previewGreyLevels(const WorkingImage& image, int reduction) {
       const int rows = std::min(reduction, height - top);
       std::fill(sums.begin(), sums.end(), 0);
       for (int y = top; y < top + rows; ++y) {
-        gridGreyRow(image, y, row.data());
+        greyLevelsOfRow(image, y, row.data());
         const std::uint8_t* level = row.data();
         for (int cx = 0; cx < copy.width; ++cx) {
           // Blocks at the right edge may be narrower.

@@ -13,7 +13,7 @@ namespace gradbin {
 namespace {
 
 TEST(FuzzFindings, EachIsRefusedWithAMessage) {
-  const std::filesystem::path dir = std::filesystem::path(GRADBIN_TEST_DATA_DIR) / "fuzz";
+  const std::filesystem::path dir = std::filesystem::path(GRADBIN_TEST_DATA_DIR) / "fuzz_jpeg";
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     SCOPED_TRACE(entry.path().filename().string());

@@ -27,6 +27,52 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>gradbin::ui::BinarizeDialog</name>
+    <message>
+        <source>Бінаризація документа</source>
+        <translation>Document Binarization</translation>
+    </message>
+    <message>
+        <source>Метод</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>Перегляд 1:1</source>
+        <translation>Actual size (1:1)</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Скасувати</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Параметрів немає</source>
+        <translation>No parameters</translation>
+    </message>
+    <message>
+        <source>Немає зображення</source>
+        <translation>No picture</translation>
+    </message>
+    <message>
+        <source>Перегляд у масштабі 1:%1</source>
+        <translation>Preview at scale 1:%1</translation>
+    </message>
+</context>
+<context>
+    <name>gradbin::ui::PictureFileDialog</name>
+    <message>
+        <source>Усі зображення</source>
+        <translation>All pictures</translation>
+    </message>
+    <message>
+        <source>1 біт (чорно-біле)</source>
+        <translation>1 bit (black and white)</translation>
+    </message>
+</context>
+<context>
     <name>gradbin::ui::TForm1</name>
     <message>
         <source>Поріг</source>
@@ -140,6 +186,10 @@ Do you want to replace it?</translation>
         <source>%1 %</source>
         <translation>%1%</translation>
     </message>
+    <message>
+        <source>Бінаризація документа…</source>
+        <translation>Document binarization…</translation>
+    </message>
 </context>
 <context>
     <name>gradbin::ui::TForm3</name>
@@ -193,6 +243,49 @@ Do you want to replace it?</translation>
     <message>
         <source>Набори</source>
         <translation>Presets</translation>
+    </message>
+</context>
+<context>
+    <name>BinarizeMethods</name>
+    <message>
+        <source>Вікно</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>Оцу (глобальний поріг)</source>
+        <translation>Otsu (global threshold)</translation>
+    </message>
+    <message>
+        <source>Капур (максимум ентропії)</source>
+        <translation>Kapur (maximum entropy)</translation>
+    </message>
+    <message>
+        <source>Трикутник (глобальний поріг)</source>
+        <translation>Triangle (global threshold)</translation>
+    </message>
+    <message>
+        <source>Ніблек (локальний поріг)</source>
+        <translation>Niblack (local threshold)</translation>
+    </message>
+    <message>
+        <source>Саувола (локальний поріг)</source>
+        <translation>Sauvola (local threshold)</translation>
+    </message>
+    <message>
+        <source>Вольф–Жоліон (локальний поріг)</source>
+        <translation>Wolf–Jolion (local threshold)</translation>
+    </message>
+    <message>
+        <source>Бредлі–Рот (локальне середнє)</source>
+        <translation>Bradley–Roth (local mean)</translation>
+    </message>
+    <message>
+        <source>Відсоток</source>
+        <translation>Percent</translation>
+    </message>
+    <message>
+        <source>Документ (рекомендовано)</source>
+        <translation>Document (recommended)</translation>
     </message>
 </context>
 </TS>
