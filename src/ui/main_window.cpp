@@ -13,7 +13,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "ops/operations.h"
 #include "ui/error_dispatch.h"
 #include "ui/gauge.h"
 #include "ui/image_view.h"
@@ -43,11 +47,30 @@ struct MenuEntry {
   void (TForm1::*handler)();
 };
 
-struct MenuSpec {
-  const char* caption;
-  const char* objectName;
-  std::initializer_list<MenuEntry> items;
-};
+// The window's handler of each operation in the table, by the name the table
+// gives it; each handler reads the fields and dialogs its operation needs.
+void (TForm1::*handlerFor(std::string_view name))() {
+  static const std::pair<std::string_view, void (TForm1::*)()> handlers[] = {
+      {"Loadmap1Click", &TForm1::Loadmap1Click},
+      {"Binaryse1Click", &TForm1::Binaryse1Click},
+      {"N5Click", &TForm1::N5Click},
+      {"N7Click", &TForm1::N7Click},
+      {"N1Click", &TForm1::N1Click},
+      {"LogicalClick", &TForm1::LogicalClick},
+      {"Mathematical1Click", &TForm1::Mathematical1Click},
+      {"Median", &TForm1::Median},
+  };
+  for (const auto& [handlerName, handler] : handlers) {
+    if (handlerName == name) return handler;
+  }
+  return nullptr;
+}
+
+// The table's captions are translated in a context of their own, since the
+// table itself knows no toolkit.
+QString operationText(std::string_view caption) {
+  return QCoreApplication::translate("Operations", std::string(caption).c_str());
+}
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry, bool readOnly) {
   auto* edit = new QLineEdit(parent);
@@ -148,26 +171,12 @@ void TForm1::createStatusBar() {
 }
 
 void TForm1::createMenu() {
-  const MenuSpec menus[] = {
-      {QT_TR_NOOP("Файл"),
-       "File1",
-       {{QT_TR_NOOP("Відкрити"), "Open2Click", &TForm1::Open2Click},
-        {QT_TR_NOOP("Зберегти як"), "Save1Click", &TForm1::Save1Click},
-        {QT_TR_NOOP("Вихід"), "Exit1Click", &TForm1::Exit1Click}}},
-      {QT_TR_NOOP("Дії"),
-       "Actions1",
-       {{QT_TR_NOOP("Чорно-біле"), "Loadmap1Click", &TForm1::Loadmap1Click},
-        {QT_TR_NOOP("Бінаризація"), "Binaryse1Click", &TForm1::Binaryse1Click},
-        {QT_TR_NOOP("Гістограма"), "N5Click", &TForm1::N5Click},
-        {QT_TR_NOOP("Інвертувати"), "N7Click", &TForm1::N7Click},
-        {QT_TR_NOOP("Завади"), "N1Click", &TForm1::N1Click},
-        {QT_TR_NOOP("Бінаризація документа…"), "BinarizeDocumentClick", &TForm1::BinarizeDocumentClick}}},
-      {QT_TR_NOOP("Фільтр"),
-       "Filter1",
-       {{QT_TR_NOOP("Логічний"), "LogicalClick", &TForm1::LogicalClick},
-        {QT_TR_NOOP("Математичний"), "Mathematical1Click", &TForm1::Mathematical1Click},
-        {QT_TR_NOOP("Медіанний"), "Median", &TForm1::Median}}},
-  };
+  const MenuEntry fileItems[] = {{QT_TR_NOOP("Відкрити"), "Open2Click", &TForm1::Open2Click},
+                                 {QT_TR_NOOP("Зберегти як"), "Save1Click", &TForm1::Save1Click},
+                                 {QT_TR_NOOP("Вихід"), "Exit1Click", &TForm1::Exit1Click}};
+  // Beyond the table of operations: the dialog that picks a method for pages.
+  const MenuEntry binarizeDocument{QT_TR_NOOP("Бінаризація документа…"), "BinarizeDocumentClick",
+                                   &TForm1::BinarizeDocumentClick};
   const MenuEntry refresh{QT_TR_NOOP("Обновити"), "N4Click", &TForm1::N4Click};
 
   QMenuBar* bar = menuBar();
@@ -176,11 +185,23 @@ void TForm1::createMenu() {
     action->setObjectName(QString::fromLatin1(entry.handlerName));
     connectHandler(action, entry.handler);
   };
-  for (const MenuSpec& menuDefinition : menus) {
-    QMenu* menu = bar->addMenu(tr(menuDefinition.caption));
-    menu->setObjectName(QString::fromLatin1(menuDefinition.objectName));
-    for (const MenuEntry& entry : menuDefinition.items)
-      connectEntry(menu->addAction(tr(entry.caption)), entry);
+  QMenu* fileMenu = bar->addMenu(tr("Файл"));
+  fileMenu->setObjectName(QStringLiteral("File1"));
+  for (const MenuEntry& entry : fileItems) connectEntry(fileMenu->addAction(tr(entry.caption)), entry);
+
+  // "Дії" and "Фільтр" list the table of operations in its order.
+  for (const MenuInfo* menuInfo : {&kActionsMenu, &kFilterMenu}) {
+    QMenu* menu = bar->addMenu(operationText(menuInfo->caption));
+    menu->setObjectName(
+        QString::fromUtf8(menuInfo->objectName.data(), qsizetype(menuInfo->objectName.size())));
+    for (const OperationInfo& operation : operations()) {
+      if (operation.menu != menuInfo) continue;
+      const std::string handlerName(operation.handlerName);
+      connectEntry(menu->addAction(operationText(operation.caption)),
+                   {nullptr, handlerName.c_str(), handlerFor(operation.handlerName)});
+    }
+    if (menuInfo == &kActionsMenu)
+      connectEntry(menu->addAction(tr(binarizeDocument.caption)), binarizeDocument);
   }
   connectEntry(bar->addAction(tr(refresh.caption)), refresh);
 
