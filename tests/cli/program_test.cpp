@@ -123,8 +123,8 @@ TEST_F(CliProgram, TheFormatOptionNamesTheOutputsExtension) {
 // A batch spread by GNU parallel, here over the local machine (its ":"
 // login), as the README shows for many machines.
 TEST_F(CliProgram, ABatchThroughGnuParallelGivesWhatSingleRunsGive) {
-  if (std::system("command -v parallel >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "GNU parallel is not installed";
+  ASSERT_EQ(std::system("command -v parallel >/dev/null 2>&1"), 0)
+      << "GNU parallel is missing: scripts/deps.sh installs it";
   for (int i = 0; i < 4; ++i) makePicture("page" + std::to_string(i) + ".bmp", i);
   fs::create_directory(dir_ / "out");
   const Outcome spread = shell(
