@@ -1,12 +1,12 @@
 // The helper of bench/binarization: runs the binarization methods on pages and
 // times them. Not a benchmark of its own.
 //
-//   binarize_pages OUTDIR PAGE... [--also SPEC]...
-//     writes OUTDIR/STEM.grey.pgm and OUTDIR/STEM.SPEC.pgm for every method at
-//     its defaults and every extra SPEC; prints "PAGE<tab>SPEC<tab>FILE" lines.
-//   binarize_pages --time PAGE WIDTH HEIGHT [--also SPEC]... [--only SPEC]
+//   binarize_pages OUTDIR PAGE... [--also SETTING]...
+//     writes OUTDIR/STEM.grey.pgm and OUTDIR/STEM.SETTING.pgm for every method at
+//     its defaults and every extra SETTING; prints "PAGE<tab>SETTING<tab>FILE" lines.
+//   binarize_pages --time PAGE WIDTH HEIGHT [--also SETTING]... [--only SETTING]
 //     tiles the page's grey levels (mirrored) to WIDTH x HEIGHT and prints
-//     "SPEC<tab>MILLISECONDS<tab>PROCESSOR_MILLISECONDS", the best of three
+//     "SETTING<tab>MILLISECONDS<tab>PROCESSOR_MILLISECONDS", the best of three
 //     runs in process (wall clock; processor time of all threads together).
 #include <algorithm>
 #include <chrono>
@@ -57,10 +57,10 @@ std::string stemOf(const std::string& path) {
   return name.substr(0, name.find_last_of('.'));
 }
 
-std::string fileNameOf(std::string spec) {
+std::string fileNameOf(std::string setting) {
   std::replace_if(
-      spec.begin(), spec.end(), [](char c) { return c == ':' || c == ',' || c == '='; }, '_');
-  return spec;
+      setting.begin(), setting.end(), [](char c) { return c == ':' || c == ',' || c == '='; }, '_');
+  return setting;
 }
 
 Plane binarized(const Plane& grey, const BinarizeSettings& settings) {
@@ -69,30 +69,30 @@ Plane binarized(const Plane& grey, const BinarizeSettings& settings) {
   return result;
 }
 
-std::vector<std::string> allSpecs(const std::vector<std::string>& also) {
-  std::vector<std::string> specs;
-  for (const auto& method : gradbin::binarizeMethods()) specs.emplace_back(method.name);
-  specs.insert(specs.end(), also.begin(), also.end());
-  return specs;
+std::vector<std::string> allSettings(const std::vector<std::string>& also) {
+  std::vector<std::string> settings;
+  for (const auto& method : gradbin::binarizeMethods()) settings.emplace_back(method.name);
+  settings.insert(settings.end(), also.begin(), also.end());
+  return settings;
 }
 
 int runPages(const std::string& outDir, const std::vector<std::string>& pages,
-             const std::vector<std::string>& specs) {
+             const std::vector<std::string>& settings) {
   for (const auto& page : pages) {
     const Plane grey = greyOf(page);
     const std::string stem = outDir + "/" + stemOf(page);
     writePgm(stem + ".grey.pgm", grey);
     std::cout << page << "\tgrey\t" << stem << ".grey.pgm\n";
-    for (const auto& spec : specs) {
-      const std::string file = stem + "." + fileNameOf(spec) + ".pgm";
-      writePgm(file, binarized(grey, gradbin::parseBinarizeSettings(spec)));
-      std::cout << page << '\t' << spec << '\t' << file << '\n';
+    for (const auto& setting : settings) {
+      const std::string file = stem + "." + fileNameOf(setting) + ".pgm";
+      writePgm(file, binarized(grey, gradbin::parseBinarizeSettings(setting)));
+      std::cout << page << '\t' << setting << '\t' << file << '\n';
     }
   }
   return 0;
 }
 
-int runTimes(const std::string& page, int width, int height, const std::vector<std::string>& specs) {
+int runTimes(const std::string& page, int width, int height, const std::vector<std::string>& settings) {
   const Plane tile = greyOf(page);
   Plane grey{width, height, std::vector<std::uint8_t>(std::size_t(width) * height)};
   for (int y = 0; y < height; ++y) {
@@ -102,20 +102,20 @@ int runTimes(const std::string& page, int width, int height, const std::vector<s
           tile.levels[std::size_t(ty) * tile.width + gradbin::mirrorIndex(x, tile.width)];
     }
   }
-  for (const auto& spec : specs) {
-    const BinarizeSettings settings = gradbin::parseBinarizeSettings(spec);
+  for (const auto& setting : settings) {
+    const BinarizeSettings parsed = gradbin::parseBinarizeSettings(setting);
     std::vector<std::uint8_t> result(grey.levels.size());
     double best = 1e30, bestProcessor = 1e30;
     for (int run = 0; run < 3; ++run) {
       const auto start = std::chrono::steady_clock::now();
       const std::clock_t processorStart = std::clock();
-      gradbin::binarizeLevels(grey.levels.data(), width, height, settings, result.data());
+      gradbin::binarizeLevels(grey.levels.data(), width, height, parsed, result.data());
       const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
       best = std::min(best, took.count());
       bestProcessor =
           std::min(bestProcessor, 1000.0 * double(std::clock() - processorStart) / CLOCKS_PER_SEC);
     }
-    std::cout << spec << '\t' << best << '\t' << bestProcessor << '\n';
+    std::cout << setting << '\t' << best << '\t' << bestProcessor << '\n';
   }
   return 0;
 }
@@ -141,14 +141,14 @@ int main(int argc, char** argv) {
   try {
     if (timing && positional.size() == 3)
       return runTimes(positional[0], std::atoi(positional[1].c_str()), std::atoi(positional[2].c_str()),
-                      only.empty() ? allSpecs(also) : std::vector<std::string>{only});
+                      only.empty() ? allSettings(also) : std::vector<std::string>{only});
     if (!timing && positional.size() >= 2)
-      return runPages(positional[0], {positional.begin() + 1, positional.end()}, allSpecs(also));
+      return runPages(positional[0], {positional.begin() + 1, positional.end()}, allSettings(also));
   } catch (const std::exception& error) {
     std::cerr << "binarize_pages: " << error.what() << '\n';
     return 1;
   }
-  std::cerr << "usage: binarize_pages OUTDIR PAGE... [--also SPEC]...\n"
-               "       binarize_pages --time PAGE WIDTH HEIGHT [--also SPEC]...\n";
+  std::cerr << "usage: binarize_pages OUTDIR PAGE... [--also SETTING]...\n"
+               "       binarize_pages --time PAGE WIDTH HEIGHT [--also SETTING]...\n";
   return 2;
 }
