@@ -18,6 +18,13 @@ GreyCounts countGreyLevels(const std::uint8_t* grey, int width, int height) {
   return counts;
 }
 
+int thresholdBelowEveryLevel(const GreyCounts& counts) {
+  for (int level = 0; level < 256; ++level) {
+    if (counts[level] > 0) return level - 1;
+  }
+  return -1;
+}
+
 void applyGlobalThreshold(const std::uint8_t* grey, int width, int height, int threshold,
                           std::uint8_t* result) {
   const std::int64_t count = std::int64_t(width) * height;

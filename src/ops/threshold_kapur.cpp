@@ -36,11 +36,7 @@ int kapurThreshold(const GreyCounts& counts) {
       best = t;
     }
   }
-  if (best >= 0) return best;
-  for (int level = 0; level < 256; ++level) {
-    if (counts[level] > 0) return level - 1;
-  }
-  return -1;
+  return best >= 0 ? best : thresholdBelowEveryLevel(counts);
 }
 
 }  // namespace gradbin

@@ -16,6 +16,10 @@ GreyCounts countGreyLevels(const std::uint8_t* grey, int width, int height);
 void applyGlobalThreshold(const std::uint8_t* grey, int width, int height, int threshold,
                           std::uint8_t* result);
 
+// The threshold that leaves every pixel background: one below the lowest
+// level present (-1 for an empty picture). For a picture with nothing to split.
+int thresholdBelowEveryLevel(const GreyCounts& counts);
+
 // Global thresholds: the level t that splits ink (<= t) from background.
 int otsuThreshold(const GreyCounts& counts);
 int kapurThreshold(const GreyCounts& counts);

@@ -26,11 +26,7 @@ int otsuThreshold(const GreyCounts& counts) {
       best = t;
     }
   }
-  if (best >= 0) return best;
-  for (int level = 0; level < 256; ++level) {
-    if (counts[level] > 0) return level - 1;
-  }
-  return -1;
+  return best >= 0 ? best : thresholdBelowEveryLevel(counts);
 }
 
 }  // namespace gradbin

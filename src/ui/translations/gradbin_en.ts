@@ -95,46 +95,6 @@ Do you want to replace it?</translation>
         <translation>Exit</translation>
     </message>
     <message>
-        <source>Дії</source>
-        <translation>Actions</translation>
-    </message>
-    <message>
-        <source>Чорно-біле</source>
-        <translation>Black and White</translation>
-    </message>
-    <message>
-        <source>Бінаризація</source>
-        <translation>Binarization</translation>
-    </message>
-    <message>
-        <source>Гістограма</source>
-        <translation>Histogram</translation>
-    </message>
-    <message>
-        <source>Інвертувати</source>
-        <translation>Invert</translation>
-    </message>
-    <message>
-        <source>Завади</source>
-        <translation>Noise</translation>
-    </message>
-    <message>
-        <source>Фільтр</source>
-        <translation>Filter</translation>
-    </message>
-    <message>
-        <source>Логічний</source>
-        <translation>Logical</translation>
-    </message>
-    <message>
-        <source>Математичний</source>
-        <translation>Mathematical</translation>
-    </message>
-    <message>
-        <source>Медіанний</source>
-        <translation>Median</translation>
-    </message>
-    <message>
         <source>Обновити</source>
         <translation>Refresh</translation>
     </message>
