@@ -33,12 +33,13 @@ std::optional<PictureFormat> outputFormat(const Invocation& invocation) {
 // The input's pages, or with --page the one it names.
 std::vector<Bitmap> inputPages(const Invocation& invocation, const std::string& name) {
   const std::string& input = invocation.inputs.front();
-  std::optional<std::size_t> only;
-  if (invocation.page) only = *invocation.page - 1;
+  PageRequest request;
+  if (invocation.page) request.only = *invocation.page - 1;
+  if (invocation.dpi) request.renderDpi = *invocation.dpi;
   std::size_t total = 0;
   std::vector<Bitmap> pages = input == kStandardStream
-                                  ? loadPicturePagesFromStream(STDIN_FILENO, input, only, &total)
-                                  : loadPicturePages(input, only, &total);
+                                  ? loadPicturePagesFromStream(STDIN_FILENO, input, request, &total)
+                                  : loadPicturePages(input, request, &total);
   if (pages.empty()) {
     throw std::runtime_error(name + " has " + std::to_string(total) + (total == 1 ? " page" : " pages") +
                              "; there is no page " + std::to_string(*invocation.page));
@@ -51,11 +52,11 @@ std::vector<Bitmap> inputPages(const Invocation& invocation, const std::string& 
 void refuseSeveralPagesIntoOne(const Invocation& invocation, const std::string& name, std::size_t pages) {
   if (pages < 2 || !invocation.output || invocation.pagesAsFiles) return;
   const std::optional<PictureFormat> format = outputFormat(invocation);
-  if (format == PictureFormat::Tiff || !format) return;
+  if (!format || formatInfo(*format).writePages) return;
   const std::string extension =
       invocation.output == kStandardStream ? *invocation.formatExtension : extensionOf(*invocation.output);
   throw std::runtime_error(name + " has " + std::to_string(pages) + " pages; ." + extension +
-                           " holds one: use --page N or a .tif output, or --out-dir");
+                           " holds one: use --page N or a .tif or .pdf output, or --out-dir");
 }
 
 // Every page into the one file (or standard output) when the format holds

@@ -112,11 +112,18 @@ void writeEncoded(const std::string& fileName, const SaveOptions& options, Encod
 }
 
 // The one picture of a format that holds one, as the page list asks for it.
-std::vector<Bitmap> onePage(Bitmap picture, std::optional<std::size_t> only, std::size_t* total) {
+std::vector<Bitmap> onePage(Bitmap picture, const PageRequest& request, std::size_t* total) {
   if (total) *total = 1;
   std::vector<Bitmap> pages;
-  if (!only || *only == 0) pages.push_back(std::move(picture));
+  if (!request.only || *request.only == 0) pages.push_back(std::move(picture));
   return pages;
+}
+
+// The reader of several pages of the format these bytes start like; null
+// for formats of one page.
+auto pagesReaderFor(std::span<const std::uint8_t> head) -> decltype(PictureFormatInfo::readPages) {
+  const std::optional<PictureFormat> format = formatForSignature(head);
+  return format ? formatInfo(*format).readPages : nullptr;
 }
 
 }  // namespace
@@ -139,17 +146,17 @@ Bitmap loadPictureFromStream(int fd, const std::string& name) {
   return readPicture(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
 }
 
-std::vector<Bitmap> loadPicturePagesFromStream(int fd, const std::string& name, std::optional<std::size_t> only,
+std::vector<Bitmap> loadPicturePagesFromStream(int fd, const std::string& name, const PageRequest& request,
                                                std::size_t* total) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) throw Error(ErrorKind::CannotOpenFile, name);
   const LargeBuffer bytes = readWholeFile(fd, info, name, kMaxPictureFileBytes);
   const std::span<const std::uint8_t> content(bytes.data(), bytes.size());
-  if (formatForSignature(content) == PictureFormat::Tiff) return readTiffPages(content, only, total);
-  return onePage(readPicture(content), only, total);
+  if (const auto readPages = pagesReaderFor(content)) return readPages(content, request, total);
+  return onePage(readPicture(content), request, total);
 }
 
-std::vector<Bitmap> loadPicturePages(const std::string& fileName, std::optional<std::size_t> only,
+std::vector<Bitmap> loadPicturePages(const std::string& fileName, const PageRequest& request,
                                      std::size_t* total) {
   if (!fileName.empty()) {
     FileDescriptor file(openInputFile(fileName));
@@ -157,16 +164,17 @@ std::vector<Bitmap> loadPicturePages(const std::string& fileName, std::optional<
     if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) {
       std::vector<std::uint8_t> head(std::min<std::uint64_t>(std::uint64_t(info.st_size), kSignatureBytes));
       std::vector<struct iovec> headPiece{{head.data(), head.size()}};
-      if (!head.empty() && readPiecesAt(file.get(), 0, headPiece) &&
-          formatForSignature(head) == PictureFormat::Tiff) {
-        if (std::uint64_t(info.st_size) > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
-        const LargeBuffer bytes = readWholeFile(file.get(), info, fileName, kMaxPictureFileBytes);
-        return readTiffPages(std::span<const std::uint8_t>(bytes.data(), bytes.size()), only, total);
+      if (!head.empty() && readPiecesAt(file.get(), 0, headPiece)) {
+        if (const auto readPages = pagesReaderFor(head)) {
+          if (std::uint64_t(info.st_size) > kMaxPictureFileBytes) throw Error(ErrorKind::PictureTooLarge);
+          const LargeBuffer bytes = readWholeFile(file.get(), info, fileName, kMaxPictureFileBytes);
+          return readPages(std::span<const std::uint8_t>(bytes.data(), bytes.size()), request, total);
+        }
       }
     }
   }
   // Everything else, pipes included, is one page read as loadPicture reads it.
-  return onePage(loadPicture(fileName), only, total);
+  return onePage(loadPicture(fileName), request, total);
 }
 
 Bitmap loadPicture(const std::string& fileName) {
@@ -226,22 +234,22 @@ std::vector<std::uint8_t> encodePicture(const Bitmap& bitmap, PictureFormat form
 std::vector<std::uint8_t> encodePicturePages(std::span<const Bitmap* const> pages, PictureFormat format,
                                              const SaveOptions& options) {
   if (pages.size() == 1) return encodePicture(*pages.front(), format, options);
-  if (format != PictureFormat::Tiff) throw Error(ErrorKind::SeveralPages, std::string(formatInfo(format).name));
-  refuseOneBitWithout(format, options);
   const PictureFormatInfo& info = formatInfo(format);
+  if (!info.writePages) throw Error(ErrorKind::SeveralPages, std::string(info.name));
+  refuseOneBitWithout(format, options);
   for (const Bitmap* page : pages) {
     if (page->width() > info.maxSide || page->height() > info.maxSide)
       throw Error(ErrorKind::TooLargeForFormat,
                   std::string(info.name) + " file, at most " + std::to_string(info.maxSide) + " pixels a side");
   }
-  if (!options.bilevel) return writeTiffPages(pages, options);
+  if (!options.bilevel) return info.writePages(pages, options);
   std::vector<Bitmap> bilevel;
   std::vector<const Bitmap*> bilevelPages;
   bilevel.reserve(pages.size());
   for (const Bitmap* page : pages) bilevelPages.push_back(&bilevel.emplace_back(bilevelBitmap(*page)));
   SaveOptions plain = options;
   plain.bilevel = false;
-  return writeTiffPages(bilevelPages, plain);
+  return info.writePages(bilevelPages, plain);
 }
 
 void savePicturePages(std::span<const Bitmap* const> pages, const std::string& fileName, const SaveOptions& options) {

@@ -28,15 +28,13 @@ Bitmap loadPictureFromStream(int fd, const std::string& name);
 // Decodes a picture held in memory, its format known by its signature.
 Bitmap readPicture(std::span<const std::uint8_t> bytes);
 
-// Every page of a picture file or stream, in order: all the pages of a TIFF,
-// the one picture of any other format. As loadPicture and
-// loadPictureFromStream, with Error(TooManyPages) besides. With `only`, the
-// page of that index (from 0) alone, or none past the last; `total`
-// receives the number of pages.
-std::vector<Bitmap> loadPicturePages(const std::string& fileName, std::optional<std::size_t> only = {},
+// Every page of a picture file or stream, in order: all the pages of a TIFF
+// or PDF, the one picture of any other format. As loadPicture and
+// loadPictureFromStream, with Error(TooManyPages) besides. `total` receives
+// the number of pages the file has.
+std::vector<Bitmap> loadPicturePages(const std::string& fileName, const PageRequest& request = {},
                                      std::size_t* total = nullptr);
-std::vector<Bitmap> loadPicturePagesFromStream(int fd, const std::string& name,
-                                               std::optional<std::size_t> only = {},
+std::vector<Bitmap> loadPicturePagesFromStream(int fd, const std::string& name, const PageRequest& request = {},
                                                std::size_t* total = nullptr);
 
 // Encodes the picture in `format` to memory. Throws Error(TooLargeForFormat)
@@ -59,7 +57,7 @@ void refuseOneBitWithout(PictureFormat format, const SaveOptions& options);
 void savePicture(const Bitmap& bitmap, const std::string& fileName, const SaveOptions& options = {});
 
 // Several pages into one file, or one page as encodePicture and savePicture
-// write it. Only TIFF holds several: any other format is refused with
+// write it. Only TIFF and PDF hold several: any other format is refused with
 // Error(SeveralPages) before anything is written.
 std::vector<std::uint8_t> encodePicturePages(std::span<const Bitmap* const> pages, PictureFormat format,
                                              const SaveOptions& options = {});

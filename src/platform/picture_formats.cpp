@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "platform/bmp_codec.h"
+#include "platform/error.h"
 #include "platform/limits.h"
 
 namespace gradbin {
@@ -41,6 +42,8 @@ const std::vector<PictureFormatInfo>& pictureFormats() {
        },
        readBmp,
        [](const Bitmap& bitmap, const SaveOptions&) { return writeBmp(bitmap); },
+       nullptr,
+       nullptr,
        true,
        false,
        kAnySide},
@@ -53,6 +56,8 @@ const std::vector<PictureFormatInfo>& pictureFormats() {
        },
        readPng,
        writePng,
+       nullptr,
+       nullptr,
        true,
        false,
        kAnySide},
@@ -65,6 +70,8 @@ const std::vector<PictureFormatInfo>& pictureFormats() {
        },
        readJpeg,
        writeJpeg,
+       nullptr,
+       nullptr,
        false,
        true,
        kAnySide},
@@ -79,6 +86,10 @@ const std::vector<PictureFormatInfo>& pictureFormats() {
        },
        readTiff,
        writeTiff,
+       [](std::span<const std::uint8_t> file, const PageRequest& request, std::size_t* total) {
+         return readTiffPages(file, request.only, total);
+       },
+       writeTiffPages,
        true,
        false,
        kAnySide},
@@ -91,6 +102,8 @@ const std::vector<PictureFormatInfo>& pictureFormats() {
        },
        readWebp,
        writeWebp,
+       nullptr,
+       nullptr,
        false,
        true,
        kWebpMaxSide},
@@ -104,6 +117,29 @@ const std::vector<PictureFormatInfo>& pictureFormats() {
        },
        readPnm,
        writePnm,
+       nullptr,
+       nullptr,
+       true,
+       false,
+       kAnySide},
+      {PictureFormat::Pdf,
+       "PDF",
+       "PDF",
+       {"pdf"},
+       [](std::span<const std::uint8_t> b) {
+         return startsWith(b, {'%', 'P', 'D', 'F', '-'});
+       },
+       [](std::span<const std::uint8_t> file) {
+         std::vector<Bitmap> first = readPdfPages(file, PageRequest{0});
+         if (first.empty()) throw Error(ErrorKind::PictureNotValid, "PDF");
+         return std::move(first.front());
+       },
+       [](const Bitmap& bitmap, const SaveOptions& options) {
+         const Bitmap* page = &bitmap;
+         return writePdfPages(std::span<const Bitmap* const>(&page, 1), options);
+       },
+       readPdfPages,
+       writePdfPages,
        true,
        false,
        kAnySide},

@@ -12,7 +12,7 @@
 namespace gradbin {
 
 // The picture file formats we read and write.
-enum class PictureFormat { Bmp, Png, Jpeg, Tiff, Webp, Pnm };
+enum class PictureFormat { Bmp, Png, Jpeg, Tiff, Webp, Pnm, Pdf };
 
 // How a picture is written beyond its format.
 struct SaveOptions {
@@ -24,6 +24,16 @@ struct SaveOptions {
   // Refuse a target that is a symbolic link instead of writing where it
   // points (for folders others may plant links in).
   bool refuseLinks = false;
+};
+
+// Which pages of a file are read, and how.
+struct PageRequest {
+  // The page of that index (from 0) alone, or none past the last; every page
+  // without it.
+  std::optional<std::size_t> only;
+  // The resolution at which pages that are drawn rather than scanned (PDF
+  // text and vector pages) are rendered, in dots per inch.
+  double renderDpi = 300;
 };
 
 // What follows the last '.' of the final path component; empty without one.
@@ -43,6 +53,12 @@ struct PictureFormatInfo {
   bool (*hasSignature)(std::span<const std::uint8_t> head);
   Bitmap (*read)(std::span<const std::uint8_t> file);
   std::vector<std::uint8_t> (*write)(const Bitmap& bitmap, const SaveOptions& options);
+  // For formats whose files hold several pages (TIFF, PDF), the pages as
+  // the request asks, `total` receiving how many the file has; and the
+  // writer of several pages into one file. Null for one-page formats.
+  std::vector<Bitmap> (*readPages)(std::span<const std::uint8_t> file, const PageRequest& request,
+                                   std::size_t* total);
+  std::vector<std::uint8_t> (*writePages)(std::span<const Bitmap* const> pages, const SaveOptions& options);
   bool oneBit;  // has 1-bit black-and-white files (--bilevel)
   bool lossy;   // writes with a quality (--quality); lossless otherwise
   int maxSide;  // the largest width or height its files can have
@@ -81,5 +97,13 @@ Bitmap readWebp(std::span<const std::uint8_t> file);
 std::vector<std::uint8_t> writeWebp(const Bitmap& bitmap, const SaveOptions& options);
 Bitmap readPnm(std::span<const std::uint8_t> file);
 std::vector<std::uint8_t> writePnm(const Bitmap& bitmap, const SaveOptions& options);
+// The pages of a PDF: a page that is one scanned picture is that picture, at
+// its own pixels and resolution; any other page is rendered at the request's
+// resolution. Error(PictureNotValid, "PDF") for a damaged or encrypted file.
+std::vector<Bitmap> readPdfPages(std::span<const std::uint8_t> file, const PageRequest& request,
+                                 std::size_t* total = nullptr);
+// One PDF of every page, a page a picture, each page's size from the
+// picture's resolution.
+std::vector<std::uint8_t> writePdfPages(std::span<const Bitmap* const> pages, const SaveOptions& options);
 
 }  // namespace gradbin

@@ -98,6 +98,7 @@ std::optional<Thumbnail> readThumbnail(int fd, PictureFormat format, int side) t
       thumbnail = thumbnail::readWebp(file, side);
       break;
     case PictureFormat::Pnm:
+    case PictureFormat::Pdf:
       return std::nullopt;  // no reader of a reduced picture yet
   }
   return thumbnail;

@@ -132,9 +132,9 @@ TEST_F(MultiPage, RefusalsWriteNothing) {
     std::string message;
   } cases[] = {
       {{path("scan.tif"), "invert", "-o", path("old.png")},
-       path("scan.tif") + " has 3 pages; .png holds one: use --page N or a .tif output, or --out-dir"},
+       path("scan.tif") + " has 3 pages; .png holds one: use --page N or a .tif or .pdf output, or --out-dir"},
       {{path("scan.tif"), "invert", "-o", "-", "--format", "bmp"},
-       path("scan.tif") + " has 3 pages; .bmp holds one: use --page N or a .tif output, or --out-dir"},
+       path("scan.tif") + " has 3 pages; .bmp holds one: use --page N or a .tif or .pdf output, or --out-dir"},
       {{path("scan.tif"), "--page", "4", "invert", "-o", path("old.png")},
        path("scan.tif") + " has 3 pages; there is no page 4"},
       {{path("cut.tif"), "invert", "-o", path("old.png")}, "TIFF image is not valid"},

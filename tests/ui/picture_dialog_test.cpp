@@ -40,10 +40,11 @@ class PictureDialog : public ::testing::Test {
 
 TEST_F(PictureDialog, OpenOffersEveryPictureThenEachFormat) {
   const QStringList formats{"Bitmaps (*.bmp *.dib)", "PNG (*.png)", "JPEG (*.jpg *.jpeg)",
-                            "TIFF (*.tif *.tiff)", "WebP (*.webp)", "PNM (*.pnm *.pbm *.pgm *.ppm)"};
+                            "TIFF (*.tif *.tiff)", "WebP (*.webp)", "PNM (*.pnm *.pbm *.pgm *.ppm)",
+                            "PDF (*.pdf)"};
   EXPECT_EQ(prompts.openDialog()->nameFilters(),
             QStringList{"Усі зображення (*.bmp *.dib *.png *.jpg *.jpeg *.tif *.tiff *.webp *.pnm *.pbm *.pgm "
-                        "*.ppm)"} +
+                        "*.ppm *.pdf)"} +
                 formats);
   // Save as writes one format: every filter names one, BMP first.
   EXPECT_EQ(prompts.saveDialog()->nameFilters(), formats);
