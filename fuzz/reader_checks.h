@@ -94,7 +94,8 @@ inline Failure checkTiff(Bytes bytes) {
   } catch (const Error&) {
     return std::nullopt;
   }
-  if (!first || !samePixels(*first, pages.front())) return "the first of its pages is not the page read alone";
+  if (!first || pages.empty() || !samePixels(*first, pages.front()))
+    return "the first of its pages is not the page read alone";
   long pixels = 0;
   std::vector<const Bitmap*> pointers;
   for (const Bitmap& page : pages) {

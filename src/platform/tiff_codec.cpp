@@ -380,7 +380,8 @@ std::vector<Bitmap> readTiffPages(std::span<const std::uint8_t> file, std::optio
   const tdir_t count = TIFFNumberOfDirectories(tiff.get());
   // An offset past the end or a broken entry ends the count with an error:
   // the pages after it are lost, so the file is refused, not cut short.
-  if (tiff.failed() && !failedBefore) notValid();
+  // Nor is a file whose first directory cannot be read a file of no pages.
+  if ((tiff.failed() && !failedBefore) || count == 0) notValid();
   if (count > kMaxPages) throw Error(ErrorKind::TooManyPages, std::to_string(kMaxPages));
   if (total) *total = count;
   std::vector<Bitmap> pages;
