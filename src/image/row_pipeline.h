@@ -1,6 +1,5 @@
 #pragma once
 
-#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -154,14 +153,12 @@ void drawIntoWork(WorkingImage& image, const ProgressFn& progress, MakeRowKernel
         progress(interiorProgress(nextReported, width - 2, width, height));
       }
     };
-    const int bands = std::clamp(omp_get_max_threads(), 1, interiorRows);
+    const int bands = std::clamp(threadCount(), 1, interiorRows);
     // A report may throw (CommandCancelled), which must not leave the
     // parallel region: the calling thread keeps it and every band stops.
     std::exception_ptr reportFailure;
     std::atomic<bool> stopped{false};
-#pragma omp parallel num_threads(bands)
-    {
-      const int band = omp_get_thread_num(), teams = omp_get_num_threads();
+    forEachThread(bands, [&](int band, int teams) {
       const int first = 1 + interiorRows * band / teams, last = 1 + interiorRows * (band + 1) / teams;
       std::vector<std::uint8_t> out(image.PixelGrid.rowBytes() + kVectorReadPast);
       auto rowKernel = makeRowKernel();
@@ -178,7 +175,7 @@ void drawIntoWork(WorkingImage& image, const ProgressFn& progress, MakeRowKernel
           stopped = true;
         }
       }
-    }
+    });
     if (reportFailure) std::rethrow_exception(reportFailure);
     reportUpTo(height - 2);
   }

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/parallel.h"
 
 namespace gradbin {
 
@@ -45,7 +47,7 @@ class FirstFailure {
  public:
   bool happened() const noexcept { return happened_; }
   void keep(const Error& error) {
-#pragma omp critical(gradbin_undo_failure)
+    const std::lock_guard<std::mutex> lock(keeping_);
     if (!error_) error_ = error;
     happened_ = true;
   }
@@ -55,6 +57,7 @@ class FirstFailure {
 
  private:
   std::atomic<bool> happened_{false};
+  std::mutex keeping_;
   std::optional<Error> error_;
 };
 
@@ -64,79 +67,81 @@ class FirstFailure {
 
 // Packs a XOR b band by band (a alone when b is null).
 PackedBands packXor(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-  const auto bands = static_cast<long>(bandCount(size));
-  PackedBands packed(static_cast<std::size_t>(bands));
+  const std::size_t bands = bandCount(size);
+  PackedBands packed(bands);
   FirstFailure failure;
-#pragma omp parallel
-  {
+  // One context per thread: a fresh one for every band costs more than the
+  // band.
+  struct Packer {
     std::vector<std::uint8_t> plain;
     std::vector<std::uint8_t> squeezed;
-    // One context per thread: a fresh one for every band costs more than
-    // the band.
-    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
-#pragma omp for schedule(dynamic)
-    for (long band = 0; band < bands; ++band) {
-      if (failure.happened()) continue;
-      try {
-        const std::size_t first = std::size_t(band) * kBandBytes;
-        const std::size_t length = std::min(kBandBytes, size - first);
-        plain.resize(length);
-        std::uint8_t any = 0;
-        if (b) {
-          for (std::size_t i = 0; i < length; ++i) {
-            plain[i] = std::uint8_t(a[first + i] ^ b[first + i]);
-            any |= plain[i];
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context{ZSTD_createCCtx(), &ZSTD_freeCCtx};
+  };
+  forEachItem(
+      std::int64_t(bands), [] { return Packer(); },
+      [&](std::int64_t band, Packer& packer) {
+        if (failure.happened()) return;
+        try {
+          const std::size_t first = std::size_t(band) * kBandBytes;
+          const std::size_t length = std::min(kBandBytes, size - first);
+          std::vector<std::uint8_t>& plain = packer.plain;
+          plain.resize(length);
+          std::uint8_t any = 0;
+          if (b) {
+            for (std::size_t i = 0; i < length; ++i) {
+              plain[i] = std::uint8_t(a[first + i] ^ b[first + i]);
+              any |= plain[i];
+            }
+          } else {
+            for (std::size_t i = 0; i < length; ++i) any |= (plain[i] = a[first + i]);
           }
-        } else {
-          for (std::size_t i = 0; i < length; ++i) any |= (plain[i] = a[first + i]);
+          if (!any) return;
+          packer.squeezed.resize(ZSTD_compressBound(length));
+          if (!packer.context) throw Error(ErrorKind::OutOfMemory);
+          const std::size_t written = ZSTD_compressCCtx(packer.context.get(), packer.squeezed.data(),
+                                                        packer.squeezed.size(), plain.data(), length,
+                                                        kCompressionLevel);
+          if (ZSTD_isError(written)) compressionFailed(written);
+          packed[std::size_t(band)].assign(packer.squeezed.begin(), packer.squeezed.begin() + long(written));
+        } catch (const Error& error) {
+          failure.keep(error);
+        } catch (...) {  // the buffers' allocations; nothing may leave the parallel pass
+          failure.keep(Error(ErrorKind::OutOfMemory));
         }
-        if (!any) continue;
-        squeezed.resize(ZSTD_compressBound(length));
-        if (!context) throw Error(ErrorKind::OutOfMemory);
-        const std::size_t written = ZSTD_compressCCtx(context.get(), squeezed.data(), squeezed.size(),
-                                                      plain.data(), length, kCompressionLevel);
-        if (ZSTD_isError(written)) compressionFailed(written);
-        packed[std::size_t(band)].assign(squeezed.begin(), squeezed.begin() + long(written));
-      } catch (const Error& error) {
-        failure.keep(error);
-      } catch (...) {  // the buffers' allocations; nothing may leave the parallel region
-        failure.keep(Error(ErrorKind::OutOfMemory));
-      }
-    }
-  }
+      });
   failure.throwIfAny();
   return packed;
 }
 
 // target ^= the unpacked bands.
 void unpackXorInto(const PackedBands& packed, std::uint8_t* target, std::size_t size) {
-  const auto bands = static_cast<long>(packed.size());
   FirstFailure failure;
-#pragma omp parallel
-  {
+  struct Unpacker {
     std::vector<std::uint8_t> plain;
-    const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
-#pragma omp for schedule(dynamic)
-    for (long band = 0; band < bands; ++band) {
-      const auto& bytes = packed[std::size_t(band)];
-      if (bytes.empty() || failure.happened()) continue;
-      try {
-        const std::size_t first = std::size_t(band) * kBandBytes;
-        const std::size_t length = std::min(kBandBytes, size - first);
-        plain.resize(length);
-        if (!context) throw Error(ErrorKind::OutOfMemory);
-        const std::size_t read =
-            ZSTD_decompressDCtx(context.get(), plain.data(), length, bytes.data(), bytes.size());
-        if (ZSTD_isError(read)) compressionFailed(read);
-        if (read != length) throw Error(ErrorKind::CompressionFailed, "a band came back short");
-        for (std::size_t i = 0; i < length; ++i) target[first + i] ^= plain[i];
-      } catch (const Error& error) {
-        failure.keep(error);
-      } catch (...) {  // the buffers' allocations; nothing may leave the parallel region
-        failure.keep(Error(ErrorKind::OutOfMemory));
-      }
-    }
-  }
+    std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context{ZSTD_createDCtx(), &ZSTD_freeDCtx};
+  };
+  forEachItem(
+      std::int64_t(packed.size()), [] { return Unpacker(); },
+      [&](std::int64_t band, Unpacker& unpacker) {
+        const auto& bytes = packed[std::size_t(band)];
+        if (bytes.empty() || failure.happened()) return;
+        try {
+          const std::size_t first = std::size_t(band) * kBandBytes;
+          const std::size_t length = std::min(kBandBytes, size - first);
+          std::vector<std::uint8_t>& plain = unpacker.plain;
+          plain.resize(length);
+          if (!unpacker.context) throw Error(ErrorKind::OutOfMemory);
+          const std::size_t read =
+              ZSTD_decompressDCtx(unpacker.context.get(), plain.data(), length, bytes.data(), bytes.size());
+          if (ZSTD_isError(read)) compressionFailed(read);
+          if (read != length) throw Error(ErrorKind::CompressionFailed, "a band came back short");
+          for (std::size_t i = 0; i < length; ++i) target[first + i] ^= plain[i];
+        } catch (const Error& error) {
+          failure.keep(error);
+        } catch (...) {  // the buffers' allocations; nothing may leave the parallel pass
+          failure.keep(Error(ErrorKind::OutOfMemory));
+        }
+      });
   failure.throwIfAny();
 }
 

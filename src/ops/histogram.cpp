@@ -1,8 +1,9 @@
 #include "ops/histogram.h"
 
-#include <omp.h>
-
 #include <cmath>
+#include <mutex>
+
+#include "platform/parallel.h"
 
 // The threshold depends on NaN comparing false and on every rounding step
 // happening as written.
@@ -60,15 +61,12 @@ Histogram countRows(const PixelGrid& grid, int width, int firstRow, int lastRow)
 // Each thread counts a band of rows; the bands' counts are added up.
 Histogram countRedLevels(const PixelGrid& grid, int width, int height) noexcept {
   Histogram counts{};
-#pragma omp parallel
-  {
-    const int band = omp_get_thread_num();
-    const int bands = omp_get_num_threads();
-    const Histogram mine = countRows(grid, width, int(std::int64_t(height) * band / bands),
-                                     int(std::int64_t(height) * (band + 1) / bands));
-#pragma omp critical
+  std::mutex adding;
+  forEachBand(height, [&](int, std::int64_t first, std::int64_t last) {
+    const Histogram mine = countRows(grid, width, int(first), int(last));
+    const std::lock_guard<std::mutex> lock(adding);
     for (int level = 0; level < kLevels; ++level) counts[level] += mine[level];
-  }
+  });
   return counts;
 }
 

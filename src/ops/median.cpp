@@ -1,7 +1,5 @@
 #include "ops/median.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include "image/row_pipeline.h"
 #include "ops/commands.h"
 #include "ops/median_rows.h"
+#include "platform/parallel.h"
 
 namespace gradbin {
 
@@ -183,7 +182,7 @@ void plainMedian(PixelGrid& grid) {
 }
 
 int medianFilterThreads(const PixelGrid& grid) {
-  return std::clamp((grid.width() - 2) / kMinBandPixels, 1, std::max(1, omp_get_max_threads()));
+  return std::clamp((grid.width() - 2) / kMinBandPixels, 1, threadCount());
 }
 
 // Gives the same result as plainMedian.
@@ -222,11 +221,11 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const std::f
     ColumnBands bands(grid, threads);
     // Every band needs a thread of its own, all running at once; with a
     // smaller team nothing runs here and the one-band pass below does it all.
-#pragma omp parallel num_threads(threads)
-    if (omp_get_num_threads() == threads) {
-      runBand(bands, omp_get_thread_num());
-      if (omp_get_thread_num() == 0) filtered = true;
-    }
+    forEachThread(threads, [&](int thread, int team) {
+      if (team != threads) return;
+      runBand(bands, thread);
+      if (thread == 0) filtered = true;
+    });
   }
   if (!filtered) {
     ColumnBands band(grid, 1);

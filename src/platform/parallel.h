@@ -43,6 +43,36 @@ void forEachBand(std::int64_t count, BandFn bandFn) {
   forEachBand(count, threadCount(), bandFn);
 }
 
+// Runs teamFn(thread, teamSize) once on each thread of a team of at most
+// `threads`, all at the same time, for passes whose threads work side by
+// side (a band that waits on its neighbour) or keep state of their own. The
+// runtime may give fewer threads than asked: teamFn learns how many it got.
+// teamFn must not throw.
+template <typename TeamFn>
+void forEachThread(int threads, TeamFn teamFn) {
+  if (threads <= 1) {
+    teamFn(0, 1);
+    return;
+  }
+#pragma omp parallel num_threads(threads)
+  teamFn(omp_get_thread_num(), omp_get_num_threads());
+}
+
+// Runs itemFn(item, state) for every item in [0, count), the items handed out
+// one at a time to whichever thread is free, for items of uneven cost. Each
+// thread makes its state once with makeState() (buffers, a codec's context).
+// Neither may throw.
+template <typename MakeState, typename ItemFn>
+void forEachItem(std::int64_t count, MakeState makeState, ItemFn itemFn) {
+  if (count <= 0) return;
+#pragma omp parallel num_threads(int(std::min<std::int64_t>(threadCount(), count)))
+  {
+    auto state = makeState();
+#pragma omp for schedule(dynamic)
+    for (std::int64_t item = 0; item < count; ++item) itemFn(item, state);
+  }
+}
+
 // About one block per whole percent, so the gauge moves as smoothly as it
 // can show; never so many rows that a block is a visible jump, never so few
 // that the threads' start and join would matter.

@@ -1,10 +1,14 @@
 #include "image/undo_history.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include "platform/no_threads_test_support.h"
 
 namespace gradbin {
 namespace {
@@ -271,6 +275,22 @@ TEST(UndoHistory, StepsOverManyBandsComeBackExactly) {
   }
   for (int k = 1; k <= 3; ++k) history.redo(image);
   expectState(image, states.back());
+}
+
+// Told to use one thread, packing and unpacking the bands starts none.
+TEST(UndoHistory, OneThreadAllowedStartsNone) {
+  WorkingImage image = opened(makePicture(701, 1203, PixelFormat::Rgb24, pattern));
+  const std::vector<PackedColor> before = pixels(image.DisplayImage);
+  const int status = test::statusWithoutThreads([&] {
+    omp_set_num_threads(1);
+    UndoHistory history;
+    history.reset(image);
+    change(image, [](int x, int y) { return packColor(x, y, x ^ y); });
+    if (!history.record(image)) ::_exit(97);
+    history.undo(image);
+    if (pixels(image.DisplayImage) != before) ::_exit(98);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 }  // namespace
