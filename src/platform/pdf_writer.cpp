@@ -192,7 +192,9 @@ std::vector<std::uint8_t> writePdfPages(std::span<const Bitmap* const> pages, co
   if (userUnits) writer.setMinimumPDFVersion("1.6");
   writer.write();
   return file;
-} catch (const Error&) {
+} catch (const Error& error) {
+  // The coders of the images inside (G4, PNG) failed for the PDF.
+  if (error.kind() == ErrorKind::CannotEncode) throw Error(ErrorKind::CannotEncode, "PDF");
   throw;
 } catch (const std::bad_alloc&) {
   throw Error(ErrorKind::OutOfMemory);
