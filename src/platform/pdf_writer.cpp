@@ -27,6 +27,8 @@ constexpr double kMaxPageSidePoints = 14400;
 // Page sizes to a ten-thousandth of a point, and never zero.
 constexpr int kDecimals = 4;
 constexpr double kSmallestNumber = 0.0001;
+// About what a page's objects take besides its image's data.
+constexpr std::size_t kPageObjectBytes = 1024;
 
 // A PDF number: fixed point, trailing zeros dropped.
 std::string pdfNumber(double value) {
@@ -181,6 +183,9 @@ std::vector<std::uint8_t> writePdfPages(std::span<const Bitmap* const> pages, co
     addPage(pdf, images[p], box);
   }
   std::vector<std::uint8_t> file;
+  std::size_t imageBytes = 0;
+  for (const PdfImage& image : images) imageBytes += image.data.size() + kPageObjectBytes;
+  file.reserve(imageBytes);
   VectorPipeline out(file);
   QPDFWriter writer(pdf);
   writer.setOutputPipeline(&out);
