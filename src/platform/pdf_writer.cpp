@@ -24,6 +24,8 @@ constexpr double kPointsPerInch = 72;
 // The largest page side many readers show (200 inches); a larger page is
 // drawn in a larger unit (/UserUnit) so that its numbers stay within it.
 constexpr double kMaxPageSidePoints = 14400;
+// Past this (some 350 km) a resolution is taken for a mistake.
+constexpr double kLargestPagePoints = 1e12;
 // Page sizes to a ten-thousandth of a point, and never zero.
 constexpr int kDecimals = 4;
 constexpr double kSmallestNumber = 0.0001;
@@ -50,12 +52,17 @@ struct PageBox {
   double userUnit = 1;
 };
 
-// A picture of unknown resolution is placed a pixel a point, PDF's own unit.
+// A picture of unknown resolution is placed a pixel a point, PDF's own unit;
+// so is one whose resolution gives no page a reader could measure.
 PageBox pageBoxOf(const Bitmap& picture) {
   const Resolution resolution = picture.resolution();
-  const double dpiX = resolution.known() ? resolution.x : kPointsPerInch;
-  const double dpiY = resolution.known() ? resolution.y : kPointsPerInch;
-  PageBox box{picture.width() / dpiX * kPointsPerInch, picture.height() / dpiY * kPointsPerInch};
+  PageBox box{double(picture.width()), double(picture.height())};
+  if (resolution.known()) {
+    const PageBox sized{picture.width() / resolution.x * kPointsPerInch,
+                        picture.height() / resolution.y * kPointsPerInch};
+    if (std::min(sized.width, sized.height) > 0 && std::max(sized.width, sized.height) <= kLargestPagePoints)
+      box = sized;
+  }
   const double largest = std::max(box.width, box.height);
   if (largest > kMaxPageSidePoints) {
     box.userUnit = std::ceil(largest / kMaxPageSidePoints);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "bmp_test_files.h"
@@ -180,6 +181,20 @@ TEST_F(PdfFolder, APageTooLargeForPointsIsDrawnInALargerUnit) {
   EXPECT_EQ(std::string(file.begin(), file.begin() + 8), "%PDF-1.6");  // where /UserUnit came in
   if (!test::haveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
   EXPECT_TRUE(test::qpdfChecks(saved(file)));
+}
+
+// A resolution no page can be measured by is taken for unknown: 72 dpi.
+TEST(PdfWriter, AnAbsurdResolutionPlacesThePictureAPixelAPoint) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const Resolution resolution : {Resolution{1e-12, 1e-12}, Resolution{infinity, 300}}) {
+    SCOPED_TRACE(::testing::Message() << resolution.x << " x " << resolution.y);
+    Bitmap page = patterned(30, 20, PixelFormat::Rgb24, {}, kColours, resolution);
+    const std::vector<test::PdfPageFacts> facts = test::pdfPageFacts(pdfOf({&page}));
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_EQ(facts[0].width, 30);
+    EXPECT_EQ(facts[0].height, 20);
+    EXPECT_EQ(facts[0].userUnit, 1);
+  }
 }
 
 TEST(PdfWriter, RefusesWhatMakesNoPage) {
