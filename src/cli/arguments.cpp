@@ -101,7 +101,7 @@ void checkCombination(const Invocation& in) {
   if (toStandardOutput && printsHistogram)
     throw UsageError{"histogram prints on standard output, which -o - takes for the picture"};
   for (const Step& step : in.steps) {
-    if (toStandardOutput && in.format != PictureFormat::Tiff &&
+    if (toStandardOutput && !formatInfo(*in.format).writePages &&
         step.operation->effect == OperationEffect::SplitsPages)
       throw UsageError{std::string(step.operation->step) + " gives several pages, which -o - cannot write"};
   }

@@ -69,7 +69,8 @@ void writePages(const std::vector<WorkingImage>& pages, const Invocation& invoca
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.flush();
     if (!out) throw Error(ErrorKind::CannotCreateFile, "standard output");
-  } else if (outputFormat(invocation) == PictureFormat::Tiff) {
+  } else if (const std::optional<PictureFormat> format = outputFormat(invocation);
+             format && formatInfo(*format).writePages) {
     savePicturePages(pictures, *invocation.output, invocation.save);
   } else {
     for (std::size_t page = 0; page < pages.size(); ++page)
