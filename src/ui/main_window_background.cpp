@@ -97,6 +97,8 @@ void TForm1::commandRunning(bool running) {
       top->setEnabled(!running);
     }
   }
+  // The view's page items read the picture in.
+  refreshPageItems();
   CancelButton->setVisible(running);
   CancelButton->setEnabled(running && runner_->cancellable());
   placeGauge();
