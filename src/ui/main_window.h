@@ -220,7 +220,8 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<UserPrompts> prompts_;
   UndoHistory history_;
   std::uint64_t savedStateId_ = 0;
-  // What "Зберегти" writes to: the file last opened or saved, and how it was saved.
+  // What "Зберегти" writes to: the file last saved, or last opened when it
+  // has one page, and how it was saved.
   std::string lastFile_;
   SaveOptions lastOptions_;
   PagePlace page_;

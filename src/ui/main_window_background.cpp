@@ -97,7 +97,7 @@ void TForm1::commandRunning(bool running) {
       top->setEnabled(!running);
     }
   }
-  // The view's page items read the picture in.
+  // The view menu stays live, but its page items would replace the picture.
   refreshPageItems();
   CancelButton->setVisible(running);
   CancelButton->setEnabled(running && runner_->cancellable());
