@@ -72,6 +72,13 @@ TEST_F(MultipageWindow, PageKeysMoveBetweenPagesAndStopAtTheEnds) {
   expectPage(2);
   press(Qt::Key_PageUp);
   expectPage(1);
+  // While a page is read no other may start: the view menu stays live, its page items do not.
+  form1.PriorPage1->trigger();
+  ASSERT_TRUE(form1.isBusy());
+  EXPECT_FALSE(form1.PriorPage1->isEnabled());
+  EXPECT_FALSE(form1.NextPage1->isEnabled());
+  test::waitUntilIdle(form1);
+  expectPage(0);
   EXPECT_TRUE(prompts.saveChangesQuestions.empty());
   EXPECT_TRUE(prompts.errors.empty());
   // A page read is a fresh picture: nothing to undo into another page.
