@@ -1,12 +1,18 @@
 #include "image/file_commands.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <utility>
+#include <vector>
 
+#include "platform/error.h"
 #include "platform/picture_file.h"
 
 namespace gradbin {
 
 namespace {
+
+constexpr std::size_t kPageDigits = 3;
 
 // Builds the whole new state aside, so that nothing in work changes unless
 // every step succeeded.
@@ -37,6 +43,32 @@ WorkingImage openedState(const std::string& fileName, Bitmap picture, DisplayUse
 void openPicture(WorkingImage& image, const std::string& fileName, DisplayUse display) {
   if (fileName.empty()) return;
   image = openedState(fileName, loadPicture(fileName), display);
+}
+
+PagePlace openPicturePage(WorkingImage& image, const std::string& fileName, std::size_t page,
+                          DisplayUse display) {
+  std::size_t count = 0;
+  std::vector<Bitmap> pages = loadPicturePages(fileName, PageRequest{.only = page}, &count);
+  if (pages.empty() && count > 0) {
+    // The file lost pages since it was opened.
+    page = count - 1;
+    pages = loadPicturePages(fileName, PageRequest{.only = page}, &count);
+  }
+  if (pages.empty()) throw Error(ErrorKind::EmptyPicture);
+  image = openedState(fileName, std::move(pages.front()), display);
+  return {page, count};
+}
+
+std::string pageFileName(const std::string& fileName, std::size_t number, std::size_t pages) {
+  if (pages == 1) return fileName;
+  const std::filesystem::path path(fileName);
+  // So that the files list in page order.
+  const std::size_t digits = std::max(kPageDigits, std::to_string(pages).size());
+  std::string counter = std::to_string(number);
+  counter.insert(0, digits - std::min(digits, counter.size()), '0');
+  std::filesystem::path numbered = path;
+  numbered.replace_filename(path.stem().string() + "-" + counter + path.extension().string());
+  return numbered.string();
 }
 
 void openBitmap(WorkingImage& image, const std::string& name, Bitmap picture, DisplayUse display) {

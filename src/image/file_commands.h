@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "image/working_image.h"
@@ -18,6 +19,25 @@ enum class DisplayUse { Shown, NotNeeded };
 // picture in work, CurrentFile included, stays as it was. An empty name does
 // nothing.
 void openPicture(WorkingImage& image, const std::string& fileName, DisplayUse display = DisplayUse::Shown);
+
+// Which page of its file the picture in work is (from 0), and how many pages
+// the file has.
+struct PagePlace {
+  std::size_t index = 0;
+  std::size_t count = 1;
+};
+
+// Opens page `page` (from 0) of `fileName` as openPicture opens a file; only
+// that page is read and kept. A file that has fewer pages by now opens its
+// last. A file of no pages is refused with Error(EmptyPicture); on failure
+// nothing changes.
+PagePlace openPicturePage(WorkingImage& image, const std::string& fileName, std::size_t page,
+                          DisplayUse display = DisplayUse::Shown);
+
+// The name of page `number` (from 1) of `pages` saved a file a page:
+// NAME-001.EXT, NAME-002.EXT, …, with as many digits as the last page's
+// number needs, at least three; `fileName` itself when there is one page.
+std::string pageFileName(const std::string& fileName, std::size_t number, std::size_t pages);
 
 // Opens the picture read from an open descriptor (standard input, a pipe) to
 // its end; `name` stands for it in CurrentFile and in messages. As

@@ -34,6 +34,10 @@ const char* windowTemplateFor(ErrorKind kind) {
       return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Не вдалося стиснути дані: %1");
     case ErrorKind::NoOneBitForm:
       return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Файли %1 не мають 1-бітної форми");
+    case ErrorKind::TooManyPages:
+      return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Файл має понад %1 сторінок");
+    case ErrorKind::SeveralPages:
+      return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Файли %1 вміщують лише одну сторінку");
     default:
       return nullptr;
   }

@@ -163,7 +163,11 @@ void TForm1::createStatusBar() {
   SizeLabel->setObjectName(QStringLiteral("SizeLabel"));
   ZoomLabel = new QLabel(bar);
   ZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+  PageLabel = new QLabel(bar);
+  PageLabel->setObjectName(QStringLiteral("PageLabel"));
+  PageLabel->hide();
   bar->addWidget(ReadoutLabel, 1);
+  bar->addPermanentWidget(PageLabel);
   bar->addPermanentWidget(SizeLabel);
   bar->addPermanentWidget(ZoomLabel);
 }
@@ -301,8 +305,26 @@ void TForm1::createEditAndViewMenus() {
             {QKeySequence(Qt::CTRL | Qt::Key_0)}}});
   Undo1 = findChild<QAction*>(QStringLiteral("Undo1Click"));
   Redo1 = findChild<QAction*>(QStringLiteral("Redo1Click"));
+  addPageItems(menuBar()->findChild<QMenu*>(QStringLiteral("View1")));
   // The page clean-up steps, once the table has any.
   addOperationMenu(kPageMenu);
+}
+
+void TForm1::addPageItems(QMenu* menu) {
+  menu->addSeparator();
+  const auto addItem = [this, menu](const char* caption, const char* name, void (TForm1::*handler)(),
+                                    Qt::Key key) {
+    QAction* action = menu->addAction(tr(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(QKeySequence(key));
+    action->setEnabled(false);
+    connectHandler(action, handler);
+    return action;
+  };
+  PriorPage1 =
+      addItem(QT_TR_NOOP("Попередня сторінка"), "PriorPage1Click", &TForm1::PriorPage1Click, Qt::Key_PageUp);
+  NextPage1 =
+      addItem(QT_TR_NOOP("Наступна сторінка"), "NextPage1Click", &TForm1::NextPage1Click, Qt::Key_PageDown);
 }
 
 void TForm1::connectHandler(QAction* action, void (TForm1::*handler)()) {

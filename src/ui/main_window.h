@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "image/file_commands.h"
 #include "image/progress.h"
 #include "image/undo_history.h"
 #include "image/working_image.h"
@@ -106,6 +107,12 @@ class TForm1 : public QMainWindow {
   void ZoomOut1Click();
   void ActualSize1Click();
   void FitToWindow1Click();
+  // The next and the previous page of a file of several (Page Down, Page
+  // Up), after the unsaved-changes question.
+  void NextPage1Click();
+  void PriorPage1Click();
+  // Which page of its file the picture in view is, and how many it has.
+  const PagePlace& page() const noexcept { return page_; }
 
   gradbin::WorkingImage Picture;
   gradbin::Mask Mask{};
@@ -123,9 +130,12 @@ class TForm1 : public QMainWindow {
   QLabel* ReadoutLabel;
   QLabel* SizeLabel;
   QLabel* ZoomLabel;
+  QLabel* PageLabel;
   QMenu* RecentMenu;
   QAction* Undo1;
   QAction* Redo1;
+  QAction* NextPage1;
+  QAction* PriorPage1;
   QPushButton* CancelButton;
 
  protected:
@@ -141,6 +151,7 @@ class TForm1 : public QMainWindow {
   void createStatusBar();
   void createMenu();
   void createEditAndViewMenus();
+  void addPageItems(QMenu* menu);
   void addItemKeys();
   // A menu of the table of operations with its entries, when it has any.
   void addOperationMenu(const MenuInfo& menuInfo);
@@ -193,9 +204,14 @@ class TForm1 : public QMainWindow {
   void saveAs(std::function<void()> next = {});
   // Writes the picture off the interface thread, then `next`.
   void savePicture(const std::string& fileName, const SaveOptions& options, std::function<void()> next);
-  // Reads the file into a new state off the interface thread; it becomes the
-  // picture when it was read whole.
-  void replacePicture(const std::string& fileName, bool opened);
+  // Reads page `page` of the file into a new state off the interface
+  // thread; it becomes the picture when it was read whole. `opened`: by
+  // Open, which shows it at 1:1 and remembers the file.
+  void replacePicture(const std::string& fileName, std::size_t page, bool opened);
+  // Shows page `page` of the file in view, after the unsaved-changes question.
+  void showPage(std::size_t page);
+  // The page items are enabled where there is a page to go to and no command runs.
+  void refreshPageItems();
   // The histogram window's bars follow the picture while it is open.
   void followHistogram();
   void rememberRecentFile(const std::string& fileName);
@@ -204,9 +220,11 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<UserPrompts> prompts_;
   UndoHistory history_;
   std::uint64_t savedStateId_ = 0;
-  // What "Зберегти" writes to: the file last opened or saved, and how it was saved.
+  // What "Зберегти" writes to: the file last saved, or last opened when it
+  // has one page, and how it was saved.
   std::string lastFile_;
   SaveOptions lastOptions_;
+  PagePlace page_;
   CommandRunner* runner_;
   int gaugeWidth_ = 0;  // while no command runs
   // The window was asked to close while a command ran.

@@ -97,6 +97,8 @@ void TForm1::commandRunning(bool running) {
       top->setEnabled(!running);
     }
   }
+  // The view menu stays live, but its page items would replace the picture.
+  refreshPageItems();
   CancelButton->setVisible(running);
   CancelButton->setEnabled(running && runner_->cancellable());
   placeGauge();

@@ -26,23 +26,44 @@ void TForm1::showPicture() { Image1->showBitmap(Picture.DisplayImage); }
 
 void TForm1::openFile(const std::string& fileName) {
   if (fileName.empty()) return;
-  settleUnsavedChanges([this, fileName] { replacePicture(fileName, true); });
+  settleUnsavedChanges([this, fileName] { replacePicture(fileName, 0, true); });
 }
 
-void TForm1::replacePicture(const std::string& fileName, bool opened) {
+void TForm1::replacePicture(const std::string& fileName, std::size_t page, bool opened) {
   // Read aside: on failure the picture stays as it was. Reading cannot stop
   // part way; Cancel drops what was read.
-  auto next = std::make_shared<WorkingImage>();
-  startCommand([next, fileName](const ProgressFn&) { openPicture(*next, fileName); },
+  struct Next {
+    WorkingImage image;
+    PagePlace place;
+  };
+  auto next = std::make_shared<Next>();
+  const auto read = [next, fileName, page](const ProgressFn&) {
+    next->place = openPicturePage(next->image, fileName, page);
+  };
+  startCommand(read,
                [this, next, fileName, opened](bool done, std::exception_ptr failure) {
                  if (!done) std::rethrow_exception(failure);
-                 Picture = std::move(*next);
+                 Picture = std::move(next->image);
+                 page_ = next->place;
                  if (opened) Image1->setZoom(kActualSize);
-                 lastFile_ = fileName;
+                 // "Зберегти" must never write one page over a file of several.
+                 lastFile_ = page_.count > 1 ? std::string() : fileName;
                  lastOptions_ = {};
                  pictureReplaced();
                  if (opened) rememberRecentFile(fileName);
                });
+}
+
+void TForm1::showPage(std::size_t page) {
+  if (!Picture.isOpen() || page >= page_.count || page == page_.index) return;
+  settleUnsavedChanges(
+      [this, page, fileName = Picture.CurrentFile] { replacePicture(fileName, page, false); });
+}
+
+void TForm1::NextPage1Click() { showPage(page_.index + 1); }
+
+void TForm1::PriorPage1Click() {
+  if (page_.index > 0) showPage(page_.index - 1);
 }
 
 void TForm1::Open2Click() {
@@ -60,7 +81,10 @@ void TForm1::SaveFile1Click() {
 }
 
 void TForm1::saveAs(std::function<void()> next) {
-  const auto choice = prompts_->chooseSaveFileFor(Picture.CurrentFile);
+  // A page of a file of several is offered a name of its own, so that
+  // accepting the offer never puts one page in place of them all.
+  const auto choice =
+      prompts_->chooseSaveFileFor(pageFileName(Picture.CurrentFile, page_.index + 1, page_.count));
   if (!choice || choice->fileName.empty() || !Picture.isOpen()) return;
   std::error_code ignored;
   if (std::filesystem::exists(choice->fileName, ignored) && !prompts_->confirmReplace(choice->fileName))
@@ -95,7 +119,8 @@ void TForm1::N4Click() {
   if (!Picture.isOpen()) refreshPicture(Picture);
   // A file whose size changed on disk is opened afresh, one whose size is the
   // same read into a state of the same shape: either way the file as it is.
-  settleUnsavedChanges([this, fileName = Picture.CurrentFile] { replacePicture(fileName, false); });
+  settleUnsavedChanges(
+      [this, fileName = Picture.CurrentFile, page = page_.index] { replacePicture(fileName, page, false); });
 }
 
 void TForm1::runOperation(const OperationInfo& operation, const MenuEntry& entry) {

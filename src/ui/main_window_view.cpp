@@ -90,6 +90,16 @@ void TForm1::refreshStatus() {
     SizeLabel->clear();
   }
   ZoomLabel->setText(tr("%1 %").arg(zoomPercent(zoom())));
+  const bool severalPages = Picture.isOpen() && page_.count > 1;
+  PageLabel->setText(severalPages ? tr("Сторінка %1 з %2").arg(page_.index + 1).arg(page_.count) : QString());
+  PageLabel->setVisible(severalPages);
+  refreshPageItems();
+}
+
+void TForm1::refreshPageItems() {
+  const bool free = Picture.isOpen() && !isBusy();
+  PriorPage1->setEnabled(free && page_.index > 0);
+  NextPage1->setEnabled(free && page_.index + 1 < page_.count);
 }
 
 }  // namespace gradbin::ui

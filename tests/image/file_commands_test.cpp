@@ -208,5 +208,49 @@ TEST_F(FileCommands, ZeroLengthFileOpensAsAnEmptyPicture) {
   EXPECT_EQ(again.ImageWidth, 0);
 }
 
+// Only the page asked for is read; a file that has fewer pages by now gives
+// its last, and a failure leaves the picture in work as it was.
+TEST_F(FileCommands, OpenPageReadsThatPageAloneAndKnowsTheCount) {
+  const Bitmap pages[] = {gradient(6, 4, 1), gradient(5, 9, 2), gradient(8, 3, 3)};
+  const Bitmap* const all[] = {&pages[0], &pages[1], &pages[2]};
+  savePicturePages(all, path("scan.tif"));
+  savePicture(pages[0], path("one.bmp"));
+  WorkingImage image;
+
+  const PagePlace second = openPicturePage(image, path("scan.tif"), 1);
+  EXPECT_EQ(second.index, 1u);
+  EXPECT_EQ(second.count, 3u);
+  EXPECT_EQ(image.CurrentFile, path("scan.tif"));
+  expectGridShows(image, pages[1]);
+
+  const PagePlace pastTheEnd = openPicturePage(image, path("scan.tif"), 7);
+  EXPECT_EQ(pastTheEnd.index, 2u);
+  EXPECT_EQ(pastTheEnd.count, 3u);
+  expectGridShows(image, pages[2]);
+
+  const PagePlace single = openPicturePage(image, path("one.bmp"), 0);
+  EXPECT_EQ(single.index, 0u);
+  EXPECT_EQ(single.count, 1u);
+  expectGridShows(image, pages[0]);
+
+  std::ofstream(path("bad.tif"), std::ios::binary) << "II*\0garbage";
+  EXPECT_EQ(failureOf([&] { openPicturePage(image, path("bad.tif"), 0); }), ErrorKind::PictureNotValid);
+  EXPECT_EQ(failureOf([&] { openPicturePage(image, path("none.tif"), 1); }), ErrorKind::CannotOpenFile);
+  EXPECT_EQ(image.CurrentFile, path("one.bmp"));
+  expectGridShows(image, pages[0]);
+}
+
+TEST(PageFileName, NumbersPagesSoThatTheyListInOrder) {
+  const struct {
+    const char* fileName;
+    std::size_t number, pages;
+    const char* expected;
+  } cases[] = {
+      {"out/scan.tif", 1, 1, "out/scan.tif"},       {"out/scan.tif", 2, 3, "out/scan-002.tif"},
+      {"scan.tar.png", 12, 12, "scan.tar-012.png"}, {"scan", 7, 1200, "scan-0007"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pageFileName(c.fileName, c.number, c.pages), c.expected) << c.fileName;
+}
+
 }  // namespace
 }  // namespace gradbin

@@ -54,6 +54,8 @@ TEST(ErrorDispatch, TheWindowsOwnMessagesSpeakItsLanguage) {
       {Error(ErrorKind::EmptyPicture), "Зображення не має жодного пікселя."},
       {Error(ErrorKind::NotBilevel), "На зображенні є кольори, крім чорного й білого: його не можна зберегти як 1-бітне."},
       {Error(ErrorKind::NoOneBitForm, "JPEG"), "Файли JPEG не мають 1-бітної форми."},
+      {Error(ErrorKind::TooManyPages, "10000"), "Файл має понад 10000 сторінок."},
+      {Error(ErrorKind::SeveralPages, "PNG"), "Файли PNG вміщують лише одну сторінку."},
   };
   for (const auto& c : cases) {
     test::FakePrompts prompts;

@@ -30,6 +30,8 @@ class FakePrompts : public UserPrompts {
  public:
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<SaveChoice>> saveAnswers;
+  // The names Save as offered, one a question.
+  std::vector<std::string> offeredNames;
   bool replaceAnswer = false;
   std::vector<std::string> replaceQuestions;
   // Like a user who lets the changes go, unless a test says otherwise.
@@ -39,6 +41,10 @@ class FakePrompts : public UserPrompts {
 
   std::optional<std::string> chooseOpenFile() override { return next(openAnswers); }
   std::optional<SaveChoice> chooseSaveFile() override { return next(saveAnswers); }
+  std::optional<SaveChoice> chooseSaveFileFor(const std::string& pictureFile) override {
+    offeredNames.push_back(pictureFile);
+    return chooseSaveFile();
+  }
   bool confirmReplace(const std::string& fileName) override {
     replaceQuestions.push_back(fileName);
     return replaceAnswer;

@@ -171,6 +171,14 @@ Do you want to replace it?</translation>
         <translation>Fit to Window</translation>
     </message>
     <message>
+        <source>Попередня сторінка</source>
+        <translation>Previous Page</translation>
+    </message>
+    <message>
+        <source>Наступна сторінка</source>
+        <translation>Next Page</translation>
+    </message>
+    <message>
         <source>Градієнт та бінаризація</source>
         <translation>Gradient and Binarization</translation>
     </message>
@@ -181,6 +189,10 @@ Do you want to replace it?</translation>
     <message>
         <source>%1 %</source>
         <translation>%1%</translation>
+    </message>
+    <message>
+        <source>Сторінка %1 з %2</source>
+        <translation>Page %1 of %2</translation>
     </message>
 </context>
 <context>
@@ -452,6 +464,14 @@ Do you want to replace it?</translation>
     <message>
         <source>Файли %1 не мають 1-бітної форми</source>
         <translation>%1 files have no 1-bit form</translation>
+    </message>
+    <message>
+        <source>Файл має понад %1 сторінок</source>
+        <translation>The file has more than %1 pages</translation>
+    </message>
+    <message>
+        <source>Файли %1 вміщують лише одну сторінку</source>
+        <translation>%1 files hold one page</translation>
     </message>
 </context>
 </TS>
