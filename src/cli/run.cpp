@@ -40,6 +40,7 @@ std::vector<Bitmap> inputPages(const Invocation& invocation, const std::string& 
   std::vector<Bitmap> pages = input == kStandardStream
                                   ? loadPicturePagesFromStream(STDIN_FILENO, input, request, &total)
                                   : loadPicturePages(input, request, &total);
+  if (pages.empty() && !invocation.page) throw std::runtime_error(name + " has no pages");
   if (pages.empty()) {
     throw std::runtime_error(name + " has " + std::to_string(total) + (total == 1 ? " page" : " pages") +
                              "; there is no page " + std::to_string(*invocation.page));

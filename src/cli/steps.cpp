@@ -1,7 +1,5 @@
 #include "cli/steps.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <iterator>
 #include <ostream>
 #include <utility>
@@ -11,8 +9,6 @@
 namespace gradbin::cli {
 
 namespace {
-
-constexpr std::size_t kPageDigits = 3;
 
 void printHistogram(const HistogramResult& result, std::ostream& out) {
   for (std::size_t level = 0; level < result.counts.size(); ++level) {
@@ -42,19 +38,6 @@ std::vector<WorkingImage> applySteps(WorkingImage picture, const std::vector<Ste
     }
   }
   return pages;
-}
-
-std::string pageFileName(const std::string& output, std::size_t number, std::size_t pages) {
-  if (pages == 1) return output;
-  const std::filesystem::path path(output);
-  // As many digits as the last page's number, at least kPageDigits, so that
-  // the files list in page order.
-  const std::size_t digits = std::max(kPageDigits, std::to_string(pages).size());
-  std::string counter = std::to_string(number);
-  counter.insert(0, digits - std::min(digits, counter.size()), '0');
-  std::filesystem::path numbered = path;
-  numbered.replace_filename(path.stem().string() + "-" + counter + path.extension().string());
-  return numbered.string();
 }
 
 }  // namespace gradbin::cli

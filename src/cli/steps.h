@@ -18,9 +18,4 @@ namespace gradbin::cli {
 std::vector<WorkingImage> applySteps(WorkingImage picture, const std::vector<Step>& steps,
                                      std::optional<std::uint64_t> seed, std::ostream& out);
 
-// Where page `number` (from 1) of `pages` goes: the output itself for a
-// single page, otherwise "NAME-NUMBER.EXT" with the number in three digits
-// or more ("scan.png" -> "scan-002.png").
-std::string pageFileName(const std::string& output, std::size_t number, std::size_t pages);
-
 }  // namespace gradbin::cli

@@ -49,15 +49,7 @@ TEST(Pages, LaterStepsRunOnEveryPageInOrder) {
   }
 }
 
-TEST(Pages, SeveralPagesAreNumberedFiles) {
-  EXPECT_EQ(pageFileName("out/scan.png", 1, 1), "out/scan.png");
-  EXPECT_EQ(pageFileName("out/scan.png", 2, 3), "out/scan-002.png");
-  EXPECT_EQ(pageFileName("scan.tif", 1, 2), "scan-001.tif");
-  EXPECT_EQ(pageFileName("scan", 12, 12), "scan-012");
-  EXPECT_EQ(pageFileName("scan.bmp", 7, 1200), "scan-0007.bmp");
-}
-
-TEST(Pages, AStepThatGivesPagesWritesToStandardOutputOnlyAsTiff) {
+TEST(Pages, AStepThatGivesPagesWritesToStandardOutputOnlyInAFormatOfPages) {
   const std::vector<OperationInfo> table = {kSplit};
   EXPECT_NO_THROW(parseArguments({"in.bmp", "split", "-o", "o.bmp"}, table));
   try {
@@ -66,8 +58,9 @@ TEST(Pages, AStepThatGivesPagesWritesToStandardOutputOnlyAsTiff) {
   } catch (const UsageError& error) {
     EXPECT_EQ(error.message, "split gives several pages, which -o - cannot write");
   }
-  // A TIFF holds them all.
+  // A TIFF or a PDF holds them all.
   EXPECT_NO_THROW(parseArguments({"in.bmp", "split", "-o", "-", "--format", "tif"}, table));
+  EXPECT_NO_THROW(parseArguments({"in.bmp", "split", "-o", "-", "--format", "pdf"}, table));
 }
 
 }  // namespace

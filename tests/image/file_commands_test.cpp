@@ -248,6 +248,7 @@ TEST(PageFileName, NumbersPagesSoThatTheyListInOrder) {
   } cases[] = {
       {"out/scan.tif", 1, 1, "out/scan.tif"},       {"out/scan.tif", 2, 3, "out/scan-002.tif"},
       {"scan.tar.png", 12, 12, "scan.tar-012.png"}, {"scan", 7, 1200, "scan-0007"},
+      {"scan.tif", 1, 2, "scan-001.tif"},
   };
   for (const auto& c : cases) EXPECT_EQ(pageFileName(c.fileName, c.number, c.pages), c.expected) << c.fileName;
 }
