@@ -34,6 +34,10 @@ const char* windowTemplateFor(ErrorKind kind) {
       return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Не вдалося стиснути дані: %1");
     case ErrorKind::NoOneBitForm:
       return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Файли %1 не мають 1-бітної форми");
+    case ErrorKind::DocumentNotValid:
+      return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Документ %1 пошкоджений");
+    case ErrorKind::EncryptedDocument:
+      return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Документ %1 зашифрований");
     default:
       return nullptr;
   }

@@ -453,5 +453,13 @@ Do you want to replace it?</translation>
         <source>Файли %1 не мають 1-бітної форми</source>
         <translation>%1 files have no 1-bit form</translation>
     </message>
+    <message>
+        <source>Документ %1 пошкоджений</source>
+        <translation>%1 document is not valid</translation>
+    </message>
+    <message>
+        <source>Документ %1 зашифрований</source>
+        <translation>The %1 document is encrypted</translation>
+    </message>
 </context>
 </TS>

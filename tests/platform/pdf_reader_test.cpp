@@ -1,0 +1,155 @@
+// PDF pages as pictures: a scanned page is its image at its own pixels and
+// resolution, whatever its filter and however it is placed; a drawn page is
+// rendered at the asked resolution; damaged and encrypted files are refused.
+// The scans in tests/data/pdf were made by img2pdf from the pictures beside
+// them, which give the expected pixels (see make_fixtures.py there).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bmp_test_files.h"
+#include "fuzz/reader_checks.h"
+#include "platform/error.h"
+#include "platform/limits.h"
+#include "platform/orientation.h"
+#include "platform/picture_formats.h"
+
+namespace gradbin {
+namespace {
+
+using test::Bytes;
+
+Bytes pdfFile(const std::string& name) {
+  return test::readFileBytes(std::filesystem::path(GRADBIN_TEST_DATA_DIR) / "pdf" / name);
+}
+
+std::vector<Bitmap> readAll(const Bytes& file, PageRequest request = {}, std::size_t* total = nullptr) {
+  return readPdfPages(file, request, total);
+}
+
+struct ScanCase {
+  const char* pdf;
+  const char* picture;  // what img2pdf embedded
+  Bitmap (*read)(std::span<const std::uint8_t>);
+  Resolution resolution;
+};
+
+void PrintTo(const ScanCase& scan, std::ostream* out) { *out << scan.pdf; }
+
+class ScannedPage : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScannedPage, IsThePictureEmbeddedAtItsOwnPixelsAndResolution) {
+  const std::vector<Bitmap> pages = readAll(pdfFile(GetParam().pdf));
+  ASSERT_EQ(pages.size(), 1u);
+  const Bitmap expected = GetParam().read(pdfFile(GetParam().picture));
+  EXPECT_TRUE(fuzz::samePixels(pages[0], expected));
+  EXPECT_EQ(pages[0].resolution(), GetParam().resolution);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFilter, ScannedPage,
+    ::testing::Values(ScanCase{"scan-g4.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
+                      ScanCase{"scan-grey.pdf", "grey-150dpi.png", readPng, {150, 150}},
+                      ScanCase{"scan-colour.pdf", "colour-200dpi.jpg", readJpeg, {200, 200}}),
+    [](const auto& info) {
+      std::string name = info.param.pdf;
+      return name.substr(0, name.find('.')).replace(4, 1, "_");
+    });
+
+TEST(ScannedPage, KeepsBlackAndWhiteAndGreyCompact) {
+  EXPECT_EQ(readAll(pdfFile("scan-g4.pdf"))[0].format(), PixelFormat::Indexed1);
+  EXPECT_EQ(readAll(pdfFile("scan-grey.pdf"))[0].format(), PixelFormat::Indexed8);
+}
+
+// /Rotate on the page and a mirroring matrix both turn the stored rows.
+TEST(ScannedPage, IsTurnedAsThePageShowsIt) {
+  const Bitmap grey = readPng(pdfFile("grey-150dpi.png"));
+  const Bitmap rotated = readAll(pdfFile("scan-grey-rotated.pdf"))[0];
+  EXPECT_TRUE(fuzz::samePixels(rotated, orientedBitmap(grey, 6)));
+  EXPECT_EQ(rotated.resolution(), (Resolution{150, 150}));
+  const Bitmap mirrored = readAll(pdfFile("scan-grey-mirrored.pdf"))[0];
+  EXPECT_TRUE(fuzz::samePixels(mirrored, orientedBitmap(grey, 2)));
+  EXPECT_EQ(mirrored.resolution(), (Resolution{18, 18}));
+}
+
+// vector.pdf: a page of 2 x 1 inches, its left half a black square.
+TEST(DrawnPage, IsRenderedAtTheAskedResolution) {
+  for (const double dpi : {300.0, 150.0}) {
+    SCOPED_TRACE(dpi);
+    PageRequest request;
+    request.renderDpi = dpi;
+    const std::vector<Bitmap> pages = readAll(pdfFile("vector.pdf"), request);
+    ASSERT_EQ(pages.size(), 1u);
+    const Bitmap& page = pages[0];
+    EXPECT_EQ(page.width(), int(2 * dpi));
+    EXPECT_EQ(page.height(), int(dpi));
+    EXPECT_EQ(page.resolution(), (Resolution{dpi, dpi}));
+    EXPECT_EQ(page.pixel(int(dpi) / 2, int(dpi) / 2), packColor(0, 0, 0));
+    EXPECT_EQ(page.pixel(int(dpi) * 3 / 2, int(dpi) / 2), packColor(255, 255, 255));
+    // Black and white alone: stored as one bit a pixel.
+    EXPECT_EQ(page.format(), PixelFormat::Indexed1);
+  }
+}
+
+// pages.pdf: the G4 scan, the drawn page, the colour scan.
+TEST(Pages, EveryPageOrTheOneAskedFor) {
+  const Bytes file = pdfFile("pages.pdf");
+  std::size_t total = 0;
+  const std::vector<Bitmap> every = readAll(file, {}, &total);
+  EXPECT_EQ(total, 3u);
+  ASSERT_EQ(every.size(), 3u);
+  EXPECT_EQ(every[0].resolution(), (Resolution{300, 300}));
+  EXPECT_EQ(every[1].width(), 600);
+  EXPECT_EQ(every[2].resolution(), (Resolution{200, 200}));
+
+  for (std::size_t page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    const std::vector<Bitmap> one = readAll(file, PageRequest{page}, &total);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(fuzz::samePixels(one[0], every[page]));
+  }
+  EXPECT_TRUE(readAll(file, PageRequest{3}, &total).empty());
+  EXPECT_EQ(total, 3u);
+}
+
+struct RefusalCase {
+  const char* name;
+  Bytes file;
+  ErrorKind kind;
+  const char* message;
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out) { *out << refusal.name; }
+
+class RefusedFile : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusedFile, WithTheReason) {
+  testing::internal::CaptureStderr();
+  try {
+    readAll(GetParam().file);
+    ADD_FAILURE() << "read without an error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.kind(), GetParam().kind);
+    EXPECT_STREQ(error.what(), GetParam().message);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the libraries printed";
+}
+
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedOrLocked, RefusedFile,
+    ::testing::Values(
+        RefusalCase{"encrypted", pdfFile("encrypted.pdf"), ErrorKind::EncryptedDocument,
+                    "The PDF document is encrypted"},
+        RefusalCase{"truncated", pdfFile("truncated.pdf"), ErrorKind::DocumentNotValid,
+                    "PDF document is not valid"},
+        RefusalCase{"header_alone", textBytes("%PDF-1.4\n"), ErrorKind::DocumentNotValid,
+                    "PDF document is not valid"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gradbin
