@@ -194,7 +194,18 @@ Bitmap bitmapOfSamples(const std::vector<std::uint8_t>& samples, int width, int 
     return bitmap;
   }
   std::vector<PackedColor> table = colours.table.empty() ? greyTable(bits, inverted[0]) : colours.table;
-  Bitmap bitmap(width, height, bits == 1 ? PixelFormat::Indexed1 : PixelFormat::Indexed8, std::move(table));
+  if (bits == 2) {
+    // No bitmap holds 2 bits a pixel: one byte each.
+    Bitmap bitmap(width, height, PixelFormat::Indexed8, std::move(table));
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* in = samples.data() + rowBytes * std::size_t(y);
+      std::uint8_t* out = bitmap.mutableRow(y);
+      for (int x = 0; x < width; ++x) out[x] = (in[x / 4] >> (6 - 2 * (x % 4))) & 3;
+    }
+    return bitmap;
+  }
+  const PixelFormat format = bits == 1 ? PixelFormat::Indexed1 : bits == 4 ? PixelFormat::Indexed4 : PixelFormat::Indexed8;
+  Bitmap bitmap(width, height, format, std::move(table));
   for (int y = 0; y < height; ++y) std::memcpy(bitmap.mutableRow(y), samples.data() + rowBytes * std::size_t(y), rowBytes);
   return bitmap;
 }
@@ -269,15 +280,15 @@ std::optional<Bitmap> decodedImage(QPDFObjectHandle image, bool setsColour) {
   const bool fax = filters.size() == 1 && (filters[0] == "/CCITTFaxDecode" || filters[0] == "/CCF");
   QPDFObjectHandle bitsEntry = dict.getKey("/BitsPerComponent");
   const int bits = mask ? 1 : bitsEntry.isInteger() ? int(bitsEntry.getIntValue()) : jpeg ? 8 : 0;
-  if (bits != 1 && bits != 8) return std::nullopt;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return std::nullopt;
   const std::optional<Colours> colours = coloursOf(dict, bits);
-  if (!colours) return std::nullopt;
+  if (!colours || (colours->components == 3 && bits != 8)) return std::nullopt;
   const bool indexed = !colours->table.empty();
   const std::optional<std::vector<bool>> inverted = invertedComponents(dict, colours->components, indexed, bits);
   if (!inverted) return std::nullopt;
 
   if (jpeg) {
-    const bool plain = !indexed && !(*inverted)[0] && onlyParameters(dict).isNull();
+    const bool plain = bits == 8 && !indexed && !(*inverted)[0] && onlyParameters(dict).isNull();
     return plain ? decodedJpeg(image, int(width), int(height)) : std::nullopt;
   }
   if (fax) {

@@ -32,10 +32,19 @@ std::vector<Bitmap> readAll(const Bytes& file, PageRequest request = {}, std::si
 
 struct ScanCase {
   const char* pdf;
-  const char* picture;  // what img2pdf embedded
+  const char* picture;  // what the page shows
   Bitmap (*read)(std::span<const std::uint8_t>);
   Resolution resolution;
+  bool negative = false;  // the page shows the picture black for white
 };
+
+Bitmap negativeOf(const Bitmap& picture) {
+  Bitmap negative(picture.width(), picture.height(), PixelFormat::Rgb24);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) negative.setPixel(x, y, ~picture.pixel(x, y) & 0xFFFFFF);
+  }
+  return negative;
+}
 
 void PrintTo(const ScanCase& scan, std::ostream* out) { *out << scan.pdf; }
 
@@ -44,8 +53,8 @@ class ScannedPage : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(ScannedPage, IsThePictureEmbeddedAtItsOwnPixelsAndResolution) {
   const std::vector<Bitmap> pages = readAll(pdfFile(GetParam().pdf));
   ASSERT_EQ(pages.size(), 1u);
-  const Bitmap expected = GetParam().read(pdfFile(GetParam().picture));
-  EXPECT_TRUE(fuzz::samePixels(pages[0], expected));
+  const Bitmap picture = GetParam().read(pdfFile(GetParam().picture));
+  EXPECT_TRUE(fuzz::samePixels(pages[0], GetParam().negative ? negativeOf(picture) : picture));
   EXPECT_EQ(pages[0].resolution(), GetParam().resolution);
 }
 
@@ -53,10 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
     EveryFilter, ScannedPage,
     ::testing::Values(ScanCase{"scan-g4.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
                       ScanCase{"scan-grey.pdf", "grey-150dpi.png", readPng, {150, 150}},
-                      ScanCase{"scan-colour.pdf", "colour-200dpi.jpg", readJpeg, {200, 200}}),
+                      ScanCase{"scan-colour.pdf", "colour-200dpi.jpg", readJpeg, {200, 200}},
+                      ScanCase{"scan-palette.pdf", "palette-72dpi.png", readPng, {72, 72}},
+                      ScanCase{"scan-bw-flate.pdf", "bw-240dpi.png", readPng, {240, 240}},
+                      // Fax data in the forms writers use, made by hand.
+                      ScanCase{"fax-g3.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
+                      ScanCase{"fax-g32d.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
+                      ScanCase{"fax-g4-mask.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
+                      ScanCase{"fax-g4-blackis1-decode.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
+                      ScanCase{"fax-g4-inverted.pdf", "bw-300dpi.tif", readTiff, {300, 300}, true}),
     [](const auto& info) {
       std::string name = info.param.pdf;
-      return name.substr(0, name.find('.')).replace(4, 1, "_");
+      name = name.substr(0, name.find('.'));
+      for (char& c : name) c = c == '-' ? '_' : c;
+      return name;
     });
 
 TEST(ScannedPage, KeepsBlackAndWhiteAndGreyCompact) {

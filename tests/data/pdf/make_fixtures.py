@@ -7,7 +7,7 @@ was made from, which the tests read as the expected pixels."""
 
 import subprocess
 
-from PIL import Image
+from PIL import Image, ImageOps
 
 SIZE = (37, 23)  # odd sides: partial bytes in 1-bit rows
 
@@ -36,6 +36,10 @@ def scans():
     run("img2pdf", "-o", "scan-grey.pdf", "grey-150dpi.png")
     run("img2pdf", "-o", "scan-colour.pdf", "colour-200dpi.jpg")
     run("img2pdf", "--rotation=90", "-o", "scan-grey-rotated.pdf", "grey-150dpi.png")
+    colour.quantize(7).save("palette-72dpi.png", dpi=(72, 72))
+    grey.point(lambda v: 255 if v > 60 else 0).convert("1").save("bw-240dpi.png", dpi=(240, 240))
+    run("img2pdf", "-o", "scan-palette.pdf", "palette-72dpi.png")
+    run("img2pdf", "-o", "scan-bw-flate.pdf", "bw-240dpi.png")
 
 
 # A page of 2 x 1 inches with a black bar over its left half, drawn.
@@ -87,6 +91,46 @@ def mirrored():
     ])
 
 
+def strip_of(tiff):
+    """The one strip of a TIFF file: its fax data."""
+    with Image.open(tiff) as image:
+        offset, length = image.tag_v2[273][0], image.tag_v2[279][0]
+    with open(tiff, "rb") as f:
+        return f.read()[offset:offset + length]
+
+
+def fax_scan(name, data, parameters, extra=b""):
+    """bw-300dpi.tif's pixels as a fax image on a page of its size at 300 dpi."""
+    hand_made(name, [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 8.88 5.52] /Contents 4 0 R"
+        b" /Resources << /XObject << /Im0 5 0 R >> >> >>",
+        stream(b"q 8.88 0 0 5.52 0 0 cm /Im0 Do Q"),
+        stream(data, b"/Type /XObject /Subtype /Image /Width 37 /Height 23 /BitsPerComponent 1"
+                     b" /Filter /CCITTFaxDecode /DecodeParms << /Columns 37 /Rows 23 " + parameters + b" >> "
+                     + extra),
+    ])
+
+
+def faxes():
+    """bw-300dpi.tif's page in the fax forms the reader takes;
+    fax-g4-inverted.pdf shows it black for white. A 1-bit TIFF of Pillow's is
+    black at 0, and a fax coder codes 1 as black: the coded page is the
+    picture turned black for white."""
+    ImageOps.invert(Image.open("bw-300dpi.tif").convert("L")).convert("1").save("runs.tif")
+    run("tiffcp", "-c", "g4", "runs.tif", "fax.tif")
+    g4 = strip_of("fax.tif")
+    fax_scan("fax-g4-mask.pdf", g4, b"/K -1", b"/ImageMask true")
+    fax_scan("fax-g4-blackis1-decode.pdf", g4, b"/K -1 /BlackIs1 true", b"/ColorSpace /DeviceGray /Decode [1 0]")
+    fax_scan("fax-g4-inverted.pdf", g4, b"/K -1 /BlackIs1 true", b"/ColorSpace /DeviceGray")
+    for option, k in (("g3", b"0"), ("g3:2d", b"4")):
+        run("tiffcp", "-c", option, "runs.tif", "fax.tif")
+        fax_scan(f"fax-{option.replace(':', '')}.pdf", strip_of("fax.tif"), b"/K " + k + b" /EndOfLine true",
+                 b"/ColorSpace /DeviceGray")
+    run("rm", "fax.tif", "runs.tif")
+
+
 def documents():
     run("qpdf", "--empty", "--pages", "scan-g4.pdf", "vector.pdf", "scan-colour.pdf", "--", "pages.pdf")
     run("qpdf", "--encrypt", "reader", "owner", "256", "--", "scan-grey.pdf", "encrypted.pdf")
@@ -100,4 +144,5 @@ if __name__ == "__main__":
     scans()
     vector()
     mirrored()
+    faxes()
     documents()
