@@ -159,6 +159,56 @@ TEST_P(RefusedFile, WithTheReason) {
 
 Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// A PDF of these object bodies (object 1 the catalog, 2 the page tree) with
+// a correct cross-reference table.
+Bytes handMadePdf(const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return textBytes(out);
+}
+
+std::string streamObject(const std::string& data, const std::string& entries = "") {
+  return "<< /Length " + std::to_string(data.size()) + " " + entries + " >>\nstream\n" + data + "\nendstream";
+}
+
+const char* const kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
+const char* const kOnePage = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+
+// One page of `box` drawing image object 5, uncompressed grey, of `size`
+// ("/Width 4 /Height 2") and `samples`, over the whole page.
+Bytes pageOfOneImage(const std::string& size, const std::string& samples) {
+  return handMadePdf({kCatalog, kOnePage,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R"
+                      " /Resources << /XObject << /Im0 5 0 R >> >> >>",
+                      streamObject("q 72 0 0 72 0 0 cm /Im0 Do Q"),
+                      streamObject(samples, "/Type /XObject /Subtype /Image " + size +
+                                                " /ColorSpace /DeviceGray /BitsPerComponent 8")});
+}
+
+// A page tree of `levels` nodes, each naming the next twice: 2^levels pages
+// in a few hundred bytes.
+Bytes pageTreeBomb(int levels) {
+  std::vector<std::string> objects{kCatalog};
+  for (int level = 0; level < levels; ++level) {
+    const std::string next = std::to_string(level + 3) + " 0 R";
+    objects.push_back("<< /Type /Pages /Kids [" + next + " " + next + "] /Count 0 >>");
+  }
+  objects.push_back("<< /Type /Page /MediaBox [0 0 72 72] >>");
+  return handMadePdf(objects);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     DamagedOrLocked, RefusedFile,
     ::testing::Values(
@@ -167,7 +217,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"truncated", pdfFile("truncated.pdf"), ErrorKind::DocumentNotValid,
                     "PDF document is not valid"},
         RefusalCase{"header_alone", textBytes("%PDF-1.4\n"), ErrorKind::DocumentNotValid,
-                    "PDF document is not valid"}),
+                    "PDF document is not valid"},
+        RefusalCase{"no_pages", handMadePdf({kCatalog, "<< /Type /Pages /Kids [] /Count 0 >>"}),
+                    ErrorKind::DocumentNotValid, "PDF document is not valid"},
+        RefusalCase{"image_data_cut_short", pageOfOneImage("/Width 4 /Height 2", "1234567"),
+                    ErrorKind::DocumentNotValid, "PDF document is not valid"},
+        // Limits, checked before anything is decoded or rendered.
+        RefusalCase{"image_wider_than_the_limit", pageOfOneImage("/Width 65536 /Height 1", "0"),
+                    ErrorKind::PictureTooLarge, "Bitmap image is too large"},
+        RefusalCase{"image_of_too_many_pixels", pageOfOneImage("/Width 65535 /Height 65535", "0"),
+                    ErrorKind::PictureTooLarge, "Bitmap image is too large"},
+        RefusalCase{"page_too_large_to_render",
+                    handMadePdf({kCatalog, kOnePage,
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20000 20000] /Contents 4 0 R >>",
+                                 streamObject("0 0 1 1 re f")}),
+                    ErrorKind::PictureTooLarge, "Bitmap image is too large"},
+        RefusalCase{"page_tree_naming_nodes_over_and_over", pageTreeBomb(40), ErrorKind::TooManyPages,
+                    "The file has more than 10000 pages"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
