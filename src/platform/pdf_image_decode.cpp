@@ -1,7 +1,6 @@
 // The pixels of a page's one image, decoded as the PDF reader's own for the
 // forms scanners write; anything else is left to the renderer.
 
-#include <qpdf/Pipeline.hh>
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,7 @@
 // The pieces of the PDF reader (pdf_*.cpp), each over qpdf's view of the
 // file's structure; rendering goes through poppler (pdf_render.cpp).
 
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
+#include "platform/qpdf_headers.h"
 
 #include <memory>
 #include <optional>

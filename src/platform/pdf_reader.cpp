@@ -2,9 +2,6 @@
 // page's image is taken as it was stored; poppler renders every other page,
 // as the two best-kept PDF libraries Debian has for each task.
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <new>
 #include <set>
