@@ -30,6 +30,58 @@ std::vector<Bitmap> readAll(const Bytes& file, PageRequest request = {}, std::si
   return readPdfPages(file, request, total);
 }
 
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A PDF of these object bodies (object 1 the catalog, 2 the page tree) with
+// a correct cross-reference table.
+Bytes handMadePdf(const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    const std::string number = std::to_string(offset);
+    out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return textBytes(out);
+}
+
+std::string streamObject(const std::string& data, const std::string& entries = "") {
+  return "<< /Length " + std::to_string(data.size()) + " " + entries + " >>\nstream\n" + data + "\nendstream";
+}
+
+const char* const kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
+const char* const kOnePage = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+
+// One page of `box` drawing image object 5, uncompressed grey, of `size`
+// ("/Width 4 /Height 2") and `samples`, over the whole page.
+Bytes pageOfOneImage(const std::string& size, const std::string& samples) {
+  return handMadePdf({kCatalog, kOnePage,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R"
+                      " /Resources << /XObject << /Im0 5 0 R >> >> >>",
+                      streamObject("q 72 0 0 72 0 0 cm /Im0 Do Q"),
+                      streamObject(samples, "/Type /XObject /Subtype /Image " + size +
+                                                " /ColorSpace /DeviceGray /BitsPerComponent 8")});
+}
+
+// A page tree of `levels` nodes, each naming the next twice: 2^levels pages
+// in a few hundred bytes.
+Bytes pageTreeBomb(int levels) {
+  std::vector<std::string> objects{kCatalog};
+  for (int level = 0; level < levels; ++level) {
+    const std::string next = std::to_string(level + 3) + " 0 R";
+    objects.push_back("<< /Type /Pages /Kids [" + next + " " + next + "] /Count 0 >>");
+  }
+  objects.push_back("<< /Type /Page /MediaBox [0 0 72 72] >>");
+  return handMadePdf(objects);
+}
+
 struct ScanCase {
   const char* pdf;
   const char* picture;  // what the page shows
@@ -113,6 +165,19 @@ TEST(DrawnPage, IsRenderedAtTheAskedResolution) {
   }
 }
 
+// poppler says what it makes of a broken page on stderr unless silenced.
+TEST(DrawnPage, WithBrokenContentIsRenderedAsFarAsItGoesSilently) {
+  const Bytes file = handMadePdf(
+      {kCatalog, kOnePage, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R >>",
+       streamObject("0 0 36 72 re f foo 1 2 bar /Nope Do (unbalanced Tj ] >> BT /F9 12 Tf (x) Tj ET")});
+  testing::internal::CaptureStderr();
+  const std::vector<Bitmap> pages = readAll(file);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].pixel(75, 150), packColor(0, 0, 0));
+  EXPECT_EQ(pages[0].pixel(225, 150), packColor(255, 255, 255));
+}
+
 // pages.pdf: the G4 scan, the drawn page, the colour scan.
 TEST(Pages, EveryPageOrTheOneAskedFor) {
   const Bytes file = pdfFile("pages.pdf");
@@ -155,58 +220,6 @@ TEST_P(RefusedFile, WithTheReason) {
     EXPECT_STREQ(error.what(), GetParam().message);
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the libraries printed";
-}
-
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// A PDF of these object bodies (object 1 the catalog, 2 the page tree) with
-// a correct cross-reference table.
-Bytes handMadePdf(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t offset : offsets) {
-    const std::string number = std::to_string(offset);
-    out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return textBytes(out);
-}
-
-std::string streamObject(const std::string& data, const std::string& entries = "") {
-  return "<< /Length " + std::to_string(data.size()) + " " + entries + " >>\nstream\n" + data + "\nendstream";
-}
-
-const char* const kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
-const char* const kOnePage = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
-
-// One page of `box` drawing image object 5, uncompressed grey, of `size`
-// ("/Width 4 /Height 2") and `samples`, over the whole page.
-Bytes pageOfOneImage(const std::string& size, const std::string& samples) {
-  return handMadePdf({kCatalog, kOnePage,
-                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R"
-                      " /Resources << /XObject << /Im0 5 0 R >> >> >>",
-                      streamObject("q 72 0 0 72 0 0 cm /Im0 Do Q"),
-                      streamObject(samples, "/Type /XObject /Subtype /Image " + size +
-                                                " /ColorSpace /DeviceGray /BitsPerComponent 8")});
-}
-
-// A page tree of `levels` nodes, each naming the next twice: 2^levels pages
-// in a few hundred bytes.
-Bytes pageTreeBomb(int levels) {
-  std::vector<std::string> objects{kCatalog};
-  for (int level = 0; level < levels; ++level) {
-    const std::string next = std::to_string(level + 3) + " 0 R";
-    objects.push_back("<< /Type /Pages /Kids [" + next + " " + next + "] /Count 0 >>");
-  }
-  objects.push_back("<< /Type /Page /MediaBox [0 0 72 72] >>");
-  return handMadePdf(objects);
 }
 
 INSTANTIATE_TEST_SUITE_P(
