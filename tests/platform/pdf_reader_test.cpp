@@ -59,15 +59,15 @@ std::string streamObject(const std::string& data, const std::string& entries = "
 const char* const kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
 const char* const kOnePage = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
 
-// One page of `box` drawing image object 5, uncompressed grey, of `size`
-// ("/Width 4 /Height 2") and `samples`, over the whole page.
-Bytes pageOfOneImage(const std::string& size, const std::string& samples) {
+// One page of an inch square drawing image object 5 over the whole page,
+// uncompressed, of `size` ("/Width 4 /Height 2") and `samples`.
+Bytes pageOfOneImage(const std::string& size, const std::string& samples,
+                     const std::string& kind = "/ColorSpace /DeviceGray /BitsPerComponent 8") {
   return handMadePdf({kCatalog, kOnePage,
                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 72] /Contents 4 0 R"
                       " /Resources << /XObject << /Im0 5 0 R >> >> >>",
                       streamObject("q 72 0 0 72 0 0 cm /Im0 Do Q"),
-                      streamObject(samples, "/Type /XObject /Subtype /Image " + size +
-                                                " /ColorSpace /DeviceGray /BitsPerComponent 8")});
+                      streamObject(samples, "/Type /XObject /Subtype /Image " + size + " " + kind)});
 }
 
 // A page tree of `levels` nodes, each naming the next twice: 2^levels pages
@@ -144,6 +144,32 @@ TEST(ScannedPage, IsTurnedAsThePageShowsIt) {
   const Bitmap mirrored = readAll(pdfFile("scan-grey-mirrored.pdf"))[0];
   EXPECT_TRUE(fuzz::samePixels(mirrored, orientedBitmap(grey, 2)));
   EXPECT_EQ(mirrored.resolution(), (Resolution{18, 18}));
+}
+
+// An image in a form not taken as stored is rendered at its own resolution,
+// so the page keeps the scan's size: 8 x 8 pixels, black (as near as
+// poppler's CMYK conversion comes), on a page of an inch.
+TEST(ScannedPage, InAFormNotTakenAsStoredIsRenderedAtItsOwnResolution) {
+  const struct {
+    const char* form;
+    std::string kind;
+    std::string samples;
+  } cases[] = {{"CMYK", "/ColorSpace /DeviceCMYK /BitsPerComponent 8", std::string(64 * 4, '\0')},
+               {"16-bit grey", "/ColorSpace /DeviceGray /BitsPerComponent 16", std::string(64 * 2, '\0')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    std::string samples = c.samples;
+    if (c.kind.find("CMYK") != std::string::npos) {
+      for (std::size_t k = 3; k < samples.size(); k += 4) samples[k] = char(255);  // black ink alone
+    }
+    const std::vector<Bitmap> pages = readAll(pageOfOneImage("/Width 8 /Height 8", samples, c.kind));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].width(), 8);
+    EXPECT_EQ(pages[0].height(), 8);
+    EXPECT_EQ(pages[0].resolution(), (Resolution{8, 8}));
+    const PackedColor ink = pages[0].pixel(4, 4);
+    EXPECT_LT(redOf(ink) + greenOf(ink) + blueOf(ink), 3 * 48) << std::hex << ink;
+  }
 }
 
 // vector.pdf: a page of 2 x 1 inches, its left half a black square.
