@@ -146,6 +146,61 @@ TEST(ScannedPage, IsTurnedAsThePageShowsIt) {
   EXPECT_EQ(mirrored.resolution(), (Resolution{18, 18}));
 }
 
+// grey-150dpi.png's 37 x 23 samples drawn by `content` on a page of `box`
+// points, turned by `rotate`.
+Bytes greyImagePage(const std::string& box, const std::string& content, int rotate = 0) {
+  const Bitmap grey = readPng(pdfFile("grey-150dpi.png"));
+  std::string samples;
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x) samples += char(redOf(grey.pixel(x, y)));
+  return handMadePdf({kCatalog, kOnePage,
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Rotate " +
+                          std::to_string(rotate) + " /Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >> >>",
+                      streamObject(content),
+                      streamObject(samples, "/Type /XObject /Subtype /Image /Width 37 /Height 23"
+                                            " /ColorSpace /DeviceGray /BitsPerComponent 8")});
+}
+
+// Every way of placing the image over the page, one point a pixel (72 dpi).
+TEST(ScannedPage, EachPlacingAndTurnOfThePageGivesItsOrientation) {
+  const struct {
+    const char* box;
+    const char* matrix;
+    int rotate;
+    int orientation;  // how the stored rows turn to show as the page does
+  } cases[] = {
+      {"37 23", "37 0 0 23 0 0", 0, 1},    {"37 23", "-37 0 0 23 37 0", 0, 2},
+      {"37 23", "-37 0 0 -23 37 23", 0, 3}, {"37 23", "37 0 0 -23 0 23", 0, 4},
+      {"23 37", "0 -37 -23 0 23 37", 0, 5}, {"37 23", "37 0 0 23 0 0", 90, 6},
+      {"23 37", "0 37 23 0 0 0", 0, 7},     {"37 23", "37 0 0 23 0 0", 270, 8},
+      {"37 23", "37 0 0 23 0 0", 180, 3},   {"37 23", "-37 0 0 23 37 0", 90, 7},
+  };
+  const Bitmap grey = readPng(pdfFile("grey-150dpi.png"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.matrix) + " /Rotate " + std::to_string(c.rotate));
+    const std::string content = std::string("q ") + c.matrix + " cm /Im0 Do Q";
+    const std::vector<Bitmap> pages = readAll(greyImagePage(c.box, content, c.rotate));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(fuzz::samePixels(pages[0], orientedBitmap(grey, c.orientation)));
+    EXPECT_EQ(pages[0].resolution(), (Resolution{72, 72}));
+  }
+}
+
+// Pages that are more or less than one image over the whole page are drawn
+// at the asked resolution (300 dpi: 154 x 96 pixels).
+TEST(ScannedPage, AnythingElseOnThePageMakesItADrawnPage) {
+  for (const char* content : {"q 18 0 0 23 0 0 cm /Im0 Do Q",                        // half the page
+                              "q 37 0 0 23 0 0 cm /Im0 Do Q 0 0 5 5 re f",           // and a square
+                              "q 37 0 0 23 0 0 cm /Im0 Do Q q 37 0 0 23 0 0 cm /Im0 Do Q",  // twice
+                              "q 37 5 0 23 0 0 cm /Im0 Do Q"}) {                     // slanted
+    SCOPED_TRACE(content);
+    const std::vector<Bitmap> pages = readAll(greyImagePage("37 23", content));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].resolution(), (Resolution{300, 300}));
+    EXPECT_EQ(pages[0].width(), 154);
+  }
+}
+
 // An image in a form not taken as stored is rendered at its own resolution,
 // so the page keeps the scan's size: 8 x 8 pixels, black (as near as
 // poppler's CMYK conversion comes), on a page of an inch.
