@@ -127,11 +127,12 @@ inline Failure checkPdf(Bytes bytes) {
   if (pages.size() != total || pages.empty()) return "the pages read are not the pages counted";
   constexpr std::size_t kMaxPagesAlone = 4;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    if (pages[p].empty() || !pages[p].resolution().known()) return "page " + std::to_string(p + 1) + " is empty or has no resolution";
+    const std::string page = "page " + std::to_string(p + 1);
+    if (pages[p].empty() || !pages[p].resolution().known()) return page + " is empty or has no resolution";
     if (p >= kMaxPagesAlone) continue;
     request.only = p;
     const std::vector<Bitmap> alone = readPdfPages(bytes, request);
-    if (alone.size() != 1 || !samePixels(alone[0], pages[p])) return "page " + std::to_string(p + 1) + " read alone reads otherwise";
+    if (alone.size() != 1 || !samePixels(alone[0], pages[p])) return page + " read alone reads otherwise";
   }
   return std::nullopt;
 }

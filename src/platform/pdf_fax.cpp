@@ -55,7 +55,8 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 // A little-endian TIFF of one strip holding `data`, black runs as set bits.
 std::vector<std::uint8_t> wrappedInTiff(std::span<const std::uint8_t> data, std::uint32_t width,
-                                        std::uint32_t height, std::uint16_t compression, std::uint32_t t4Options) {
+                                        std::uint32_t height, std::uint16_t compression,
+                                        std::uint32_t t4Options) {
   struct Entry {
     std::uint16_t tag, type;
     std::uint32_t value;

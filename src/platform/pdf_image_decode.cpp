@@ -1,7 +1,6 @@
 // The pixels of a page's one image, decoded as the PDF reader's own for the
 // forms scanners write; anything else is left to the renderer.
 
-
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -18,9 +17,15 @@ namespace gradbin::pdf {
 namespace {
 
 // The filters qpdf decodes for us (predictors included).
-const std::set<std::string> kGeneralFilters{"/FlateDecode",   "/LZWDecode", "/RunLengthDecode",
-                                            "/ASCIIHexDecode", "/ASCII85Decode", "/Fl",
-                                            "/LZW",            "/RL",        "/AHx",
+const std::set<std::string> kGeneralFilters{"/FlateDecode",
+                                            "/LZWDecode",
+                                            "/RunLengthDecode",
+                                            "/ASCIIHexDecode",
+                                            "/ASCII85Decode",
+                                            "/Fl",
+                                            "/LZW",
+                                            "/RL",
+                                            "/AHx",
                                             "/A85"};
 
 std::vector<std::string> filtersOf(QPDFObjectHandle dict) {
@@ -42,8 +47,47 @@ std::vector<std::string> filtersOf(QPDFObjectHandle dict) {
 // The parameters of the one filter, whether given alone or in an array.
 QPDFObjectHandle onlyParameters(QPDFObjectHandle dict) {
   QPDFObjectHandle parameters = dict.getKey("/DecodeParms");
-  if (parameters.isArray()) parameters = parameters.getArrayNItems() == 1 ? parameters.getArrayItem(0) : QPDFObjectHandle::newNull();
+  if (parameters.isArray())
+    parameters = parameters.getArrayNItems() == 1 ? parameters.getArrayItem(0) : QPDFObjectHandle::newNull();
   return parameters;
+}
+
+// Collects decoded bytes up to what is needed; the rest of a stream
+// that decodes to more (a compression bomb, say) is never produced.
+class BoundedBuffer : public Pipeline {
+ public:
+  struct Full {};
+  BoundedBuffer(std::vector<std::uint8_t>& out, std::size_t wanted)
+      : Pipeline("image", nullptr), out_(out), wanted_(wanted) {}
+  void write(unsigned char const* data, size_t length) override {
+    const std::size_t taken = std::min(length, wanted_ - out_.size());
+    out_.insert(out_.end(), data, data + taken);
+    if (out_.size() == wanted_) throw Full{};
+  }
+  void finish() override {}
+
+ private:
+  std::vector<std::uint8_t>& out_;
+  std::size_t wanted_;
+};
+
+// The first `wanted` bytes of the stream through its general filters;
+// nothing when qpdf cannot decode them. Error(DocumentNotValid) when the
+// data is damaged or shorter.
+std::optional<std::vector<std::uint8_t>> decodedSamples(QPDFObjectHandle stream, std::size_t wanted) {
+  std::vector<std::uint8_t> samples;
+  samples.reserve(std::min<std::size_t>(wanted, std::size_t{1} << 24));
+  BoundedBuffer buffer(samples, wanted);
+  bool attempted = false;
+  try {
+    if (!stream.pipeStreamData(&buffer, &attempted, 0, qpdf_dl_specialized, true)) {
+      if (!attempted) return std::nullopt;
+      notValid();
+    }
+  } catch (const BoundedBuffer::Full&) {
+  }
+  if (samples.size() < wanted) notValid();
+  return samples;
 }
 
 // What the samples stand for.
@@ -77,16 +121,18 @@ std::optional<Colours> indexedColours(QPDFObjectHandle space, int bits) {
     return std::nullopt;
   const std::size_t count = std::size_t(highest.getIntValue()) + 1;
   QPDFObjectHandle lookup = space.getArrayItem(3);
+  const std::size_t wanted = count * std::size_t(*base);
   std::string bytes;
   if (lookup.isString()) {
     bytes = lookup.getStringValue();
   } else if (lookup.isStream()) {
-    std::shared_ptr<Buffer> data = lookup.getStreamData(qpdf_dl_generalized);
-    bytes.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    const std::optional<std::vector<std::uint8_t>> data = decodedSamples(lookup, wanted);
+    if (!data) return std::nullopt;
+    bytes.assign(data->begin(), data->end());
   } else {
     return std::nullopt;
   }
-  if (bytes.size() < count * std::size_t(*base)) notValid();
+  if (bytes.size() < wanted) notValid();
   Colours colours{1, {}};
   for (std::size_t i = 0; i < (std::size_t{1} << bits); ++i) {
     const std::size_t at = std::min(i, count - 1) * std::size_t(*base);
@@ -116,50 +162,14 @@ std::optional<std::vector<bool>> invertedComponents(QPDFObjectHandle dict, int c
   const double top = indexed ? double((1 << bits) - 1) : 1.0;
   for (int c = 0; c < components; ++c) {
     double low = 0, high = 0;
-    if (!decode.getArrayItem(2 * c).getValueAsNumber(low) || !decode.getArrayItem(2 * c + 1).getValueAsNumber(high))
+    if (!decode.getArrayItem(2 * c).getValueAsNumber(low) ||
+        !decode.getArrayItem(2 * c + 1).getValueAsNumber(high))
       return std::nullopt;
     if (low == 0 && high == top) continue;
     if (indexed || low != top || high != 0) return std::nullopt;
     inverted[std::size_t(c)] = true;
   }
   return inverted;
-}
-
-// Collects decoded bytes up to what the image needs; the rest of a stream
-// that decodes to more (a compression bomb, say) is never produced.
-class BoundedBuffer : public Pipeline {
- public:
-  struct Full {};
-  BoundedBuffer(std::vector<std::uint8_t>& out, std::size_t wanted)
-      : Pipeline("image", nullptr), out_(out), wanted_(wanted) {}
-  void write(unsigned char const* data, size_t length) override {
-    const std::size_t taken = std::min(length, wanted_ - out_.size());
-    out_.insert(out_.end(), data, data + taken);
-    if (out_.size() == wanted_) throw Full{};
-  }
-  void finish() override {}
-
- private:
-  std::vector<std::uint8_t>& out_;
-  std::size_t wanted_;
-};
-
-// The stream's samples through its general filters; nothing when qpdf
-// cannot decode them.
-std::optional<std::vector<std::uint8_t>> decodedSamples(QPDFObjectHandle image, std::size_t wanted) {
-  std::vector<std::uint8_t> samples;
-  samples.reserve(std::min<std::size_t>(wanted, std::size_t{1} << 24));
-  BoundedBuffer buffer(samples, wanted);
-  bool attempted = false;
-  try {
-    if (!image.pipeStreamData(&buffer, &attempted, 0, qpdf_dl_specialized, true)) {
-      if (!attempted) return std::nullopt;
-      notValid();
-    }
-  } catch (const BoundedBuffer::Full&) {
-  }
-  if (samples.size() < wanted) notValid();
-  return samples;
 }
 
 // Grey levels (or indices) 0..2^bits-1 as their colours: a grey ramp,
@@ -176,7 +186,8 @@ std::vector<PackedColor> greyTable(int bits, bool inverted) {
 
 Bitmap bitmapOfSamples(const std::vector<std::uint8_t>& samples, int width, int height, int bits,
                        const Colours& colours, const std::vector<bool>& inverted) {
-  const std::size_t rowBytes = (std::size_t(width) * std::size_t(colours.components) * std::size_t(bits) + 7) / 8;
+  const std::size_t rowBytes =
+      (std::size_t(width) * std::size_t(colours.components) * std::size_t(bits) + 7) / 8;
   if (colours.components == 3) {
     Bitmap bitmap(width, height, PixelFormat::Rgb24);
     const std::uint8_t flip[3] = {std::uint8_t(inverted[0] ? 255 : 0), std::uint8_t(inverted[1] ? 255 : 0),
@@ -203,9 +214,12 @@ Bitmap bitmapOfSamples(const std::vector<std::uint8_t>& samples, int width, int 
     }
     return bitmap;
   }
-  const PixelFormat format = bits == 1 ? PixelFormat::Indexed1 : bits == 4 ? PixelFormat::Indexed4 : PixelFormat::Indexed8;
+  const PixelFormat format = bits == 1   ? PixelFormat::Indexed1
+                             : bits == 4 ? PixelFormat::Indexed4
+                                         : PixelFormat::Indexed8;
   Bitmap bitmap(width, height, format, std::move(table));
-  for (int y = 0; y < height; ++y) std::memcpy(bitmap.mutableRow(y), samples.data() + rowBytes * std::size_t(y), rowBytes);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(bitmap.mutableRow(y), samples.data() + rowBytes * std::size_t(y), rowBytes);
   return bitmap;
 }
 
@@ -249,8 +263,8 @@ std::optional<Bitmap> decodedJpeg(QPDFObjectHandle image, int width, int height)
 std::optional<Bitmap> decodedFaxImage(QPDFObjectHandle image, int width, int height, bool inverted) {
   std::shared_ptr<Buffer> data = image.getRawStreamData();
   QPDFObjectHandle parameters = onlyParameters(image.getDict());
-  const std::optional<Bitmap> runs =
-      decodedFax(std::span<const std::uint8_t>(data->getBuffer(), data->getSize()), parameters, width, height);
+  const std::optional<Bitmap> runs = decodedFax(
+      std::span<const std::uint8_t>(data->getBuffer(), data->getSize()), parameters, width, height);
   if (!runs) return std::nullopt;
   const bool blackIs1 = parameters.isDictionary() && parameters.getKey("/BlackIs1").isBool() &&
                         parameters.getKey("/BlackIs1").getBoolValue();
@@ -258,7 +272,8 @@ std::optional<Bitmap> decodedFaxImage(QPDFObjectHandle image, int width, int hei
   const PackedColor black = packColor(0, 0, 0), white = packColor(255, 255, 255);
   Bitmap page(width, height, PixelFormat::Indexed1,
               blackRunsShowWhite ? std::vector{black, white} : std::vector{white, black});
-  for (int y = 0; y < height; ++y) std::memcpy(page.mutableRow(y), runs->row(y), (std::size_t(width) + 7) / 8);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(page.mutableRow(y), runs->row(y), (std::size_t(width) + 7) / 8);
   return page;
 }
 
@@ -283,7 +298,8 @@ std::optional<Bitmap> decodedImage(QPDFObjectHandle image, bool setsColour) {
   const std::optional<Colours> colours = coloursOf(dict, bits);
   if (!colours || (colours->components == 3 && bits != 8)) return std::nullopt;
   const bool indexed = !colours->table.empty();
-  const std::optional<std::vector<bool>> inverted = invertedComponents(dict, colours->components, indexed, bits);
+  const std::optional<std::vector<bool>> inverted =
+      invertedComponents(dict, colours->components, indexed, bits);
   if (!inverted) return std::nullopt;
 
   if (jpeg) {
@@ -297,8 +313,10 @@ std::optional<Bitmap> decodedImage(QPDFObjectHandle image, bool setsColour) {
   for (const std::string& filter : filters) {
     if (!kGeneralFilters.count(filter)) return std::nullopt;
   }
-  const std::size_t rowBytes = (std::size_t(width) * std::size_t(colours->components) * std::size_t(bits) + 7) / 8;
-  const std::optional<std::vector<std::uint8_t>> samples = decodedSamples(image, rowBytes * std::size_t(height));
+  const std::size_t rowBytes =
+      (std::size_t(width) * std::size_t(colours->components) * std::size_t(bits) + 7) / 8;
+  const std::optional<std::vector<std::uint8_t>> samples =
+      decodedSamples(image, rowBytes * std::size_t(height));
   if (!samples) return std::nullopt;
   return bitmapOfSamples(*samples, int(width), int(height), bits, *colours, *inverted);
 }

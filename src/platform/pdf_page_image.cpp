@@ -21,13 +21,13 @@ struct Matrix {
 
 // `first` applied, then `then`.
 Matrix followedBy(const Matrix& first, const Matrix& then) {
-  return {first.a * then.a + first.b * then.c,           first.a * then.b + first.b * then.d,
-          first.c * then.a + first.d * then.c,           first.c * then.b + first.d * then.d,
-          first.e * then.a + first.f * then.c + then.e,  first.e * then.b + first.f * then.d + then.f};
+  return {first.a * then.a + first.b * then.c,          first.a * then.b + first.b * then.d,
+          first.c * then.a + first.d * then.c,          first.c * then.b + first.d * then.d,
+          first.e * then.a + first.f * then.c + then.e, first.e * then.b + first.f * then.d + then.f};
 }
 
 // Operators that change nothing an opaque image draws.
-const std::set<std::string> kHarmlessOperators{"w",  "J",   "j",   "M",  "d",  "ri", "i",
+const std::set<std::string> kHarmlessOperators{"w",   "J",   "j",   "M",  "d",  "ri", "i",
                                                "BMC", "BDC", "EMC", "MP", "DP", "BX", "EX"};
 // Operators that set a colour: they matter only to an image mask.
 const std::set<std::string> kColourOperators{"CS", "cs", "SC", "SCN", "sc", "scn",
@@ -105,7 +105,8 @@ struct Box {
 std::optional<Box> boxOf(QPDFObjectHandle rectangle) {
   if (!rectangle.isRectangle()) return std::nullopt;
   const QPDFObjectHandle::Rectangle r = rectangle.getArrayAsRectangle();
-  const Box box{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury)};
+  const Box box{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx),
+                std::max(r.lly, r.ury)};
   if (!(box.width() > 0 && box.height() > 0) || !std::isfinite(box.width()) || !std::isfinite(box.height()))
     return std::nullopt;
   return box;
@@ -129,10 +130,8 @@ double edgeTolerance(double side) { return std::max(1.0, side * 0.005); }
 
 // The image covers the box when each edge of its outline lies at the box's.
 bool covers(const Matrix& m, const Box& box) {
-  const std::array<std::array<double, 2>, 4> corners{{{m.e, m.f},
-                                                      {m.a + m.e, m.b + m.f},
-                                                      {m.c + m.e, m.d + m.f},
-                                                      {m.a + m.c + m.e, m.b + m.d + m.f}}};
+  const std::array<std::array<double, 2>, 4> corners{
+      {{m.e, m.f}, {m.a + m.e, m.b + m.f}, {m.c + m.e, m.d + m.f}, {m.a + m.c + m.e, m.b + m.d + m.f}}};
   Box outline{corners[0][0], corners[0][1], corners[0][0], corners[0][1]};
   for (const auto& [x, y] : corners) {
     outline = {std::min(outline.left, x), std::min(outline.bottom, y), std::max(outline.right, x),

@@ -3,14 +3,13 @@
 // The pieces of the PDF reader (pdf_*.cpp), each over qpdf's view of the
 // file's structure; rendering goes through poppler (pdf_render.cpp).
 
-#include "platform/qpdf_headers.h"
-
 #include <memory>
 #include <optional>
 #include <span>
 
 #include "platform/bitmap.h"
 #include "platform/error.h"
+#include "platform/qpdf_headers.h"
 
 namespace gradbin::pdf {
 

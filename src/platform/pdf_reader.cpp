@@ -2,7 +2,6 @@
 // page's image is taken as it was stored; poppler renders every other page,
 // as the two best-kept PDF libraries Debian has for each task.
 
-
 #include <new>
 #include <set>
 #include <string>
@@ -33,15 +32,17 @@ void countPages(QPDFObjectHandle node, int depth, std::set<QPDFObjGen>& ancestor
   }
   const QPDFObjGen id = node.getObjGen();
   if (id.isIndirect() && !ancestors.insert(id).second) notValid();  // a loop
-  for (int i = 0; i < kids.getArrayNItems(); ++i) countPages(kids.getArrayItem(i), depth + 1, ancestors, count);
+  for (int i = 0; i < kids.getArrayNItems(); ++i)
+    countPages(kids.getArrayItem(i), depth + 1, ancestors, count);
   if (id.isIndirect()) ancestors.erase(id);
 }
 
-Bitmap readPage(QPDFPageObjectHelper& page, int index, const PageRequest& request, pdf::PageRenderer& renderer) {
+Bitmap readPage(QPDFPageObjectHelper& page, int index, const PageRequest& request,
+                pdf::PageRenderer& renderer) {
   if (const std::optional<pdf::PlacedImage> placed = pdf::scannedImageOf(page)) {
     if (std::optional<Bitmap> stored = pdf::decodedImage(placed->image, placed->setsColour)) {
-      Bitmap upright = placed->orientation == kUpright ? std::move(*stored)
-                                                       : orientedBitmap(*stored, placed->orientation);
+      Bitmap upright =
+          placed->orientation == kUpright ? std::move(*stored) : orientedBitmap(*stored, placed->orientation);
       upright.setResolution(placed->resolution);
       return upright;
     }
@@ -51,7 +52,8 @@ Bitmap readPage(QPDFPageObjectHelper& page, int index, const PageRequest& reques
   return renderer.render(index, {request.renderDpi, request.renderDpi});
 }
 
-std::vector<Bitmap> readPages(std::span<const std::uint8_t> file, const PageRequest& request, std::size_t* total) {
+std::vector<Bitmap> readPages(std::span<const std::uint8_t> file, const PageRequest& request,
+                              std::size_t* total) {
   QPDF qpdf;
   qpdf.setSuppressWarnings(true);
   // A damaged file is refused rather than guessed at.

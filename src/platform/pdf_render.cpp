@@ -45,8 +45,8 @@ Bitmap PageRenderer::render(int index, Resolution resolution) {
     silencePoppler();
     if (file_.size() > std::size_t(INT_MAX)) throw Error(ErrorKind::PictureTooLarge);
     document_ = std::make_unique<Document>();
-    document_->document.reset(
-        poppler::document::load_from_raw_data(reinterpret_cast<const char*>(file_.data()), int(file_.size())));
+    document_->document.reset(poppler::document::load_from_raw_data(
+        reinterpret_cast<const char*>(file_.data()), int(file_.size())));
     if (!document_->document || document_->document->is_locked()) notValid();
   }
   poppler::document& document = *document_->document;
@@ -73,8 +73,8 @@ Bitmap PageRenderer::render(int index, Resolution resolution) {
   Bitmap rendered(image.width(), image.height(), PixelFormat::Rgb24);
   const std::size_t rowBytes = std::size_t(image.width()) * 3;
   for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(rendered.mutableRow(y), image.const_data() + std::size_t(image.bytes_per_row()) * std::size_t(y),
-                rowBytes);
+    std::memcpy(rendered.mutableRow(y),
+                image.const_data() + std::size_t(image.bytes_per_row()) * std::size_t(y), rowBytes);
   }
   rendered.setResolution(resolution);
   if (std::optional<Bitmap> compact = compactForm(rendered)) return std::move(*compact);

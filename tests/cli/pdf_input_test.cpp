@@ -60,7 +60,8 @@ TEST_F(PdfInput, RefusalsWriteNothing) {
   } cases[] = {
       {{path("encrypted.pdf"), "-o", path("out.png")}, "The PDF document is encrypted"},
       {{path("pages.pdf"), "-o", path("out.png")},
-       path("pages.pdf") + " has 3 pages; .png holds one: use --page N or a .tif or .pdf output, or --out-dir"},
+       path("pages.pdf") +
+           " has 3 pages; .png holds one: use --page N or a .tif or .pdf output, or --out-dir"},
       {{path("pages.pdf"), "--page", "4", "-o", path("out.png")},
        path("pages.pdf") + " has 3 pages; there is no page 4"},
   };

@@ -155,10 +155,12 @@ Bytes greyImagePage(const std::string& box, const std::string& content, int rota
     for (int x = 0; x < grey.width(); ++x) samples += char(redOf(grey.pixel(x, y)));
   return handMadePdf({kCatalog, kOnePage,
                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Rotate " +
-                          std::to_string(rotate) + " /Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >> >>",
+                          std::to_string(rotate) +
+                          " /Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >> >>",
                       streamObject(content),
-                      streamObject(samples, "/Type /XObject /Subtype /Image /Width 37 /Height 23"
-                                            " /ColorSpace /DeviceGray /BitsPerComponent 8")});
+                      streamObject(samples,
+                                   "/Type /XObject /Subtype /Image /Width 37 /Height 23"
+                                   " /ColorSpace /DeviceGray /BitsPerComponent 8")});
 }
 
 // Every way of placing the image over the page, one point a pixel (72 dpi).
@@ -169,7 +171,7 @@ TEST(ScannedPage, EachPlacingAndTurnOfThePageGivesItsOrientation) {
     int rotate;
     int orientation;  // how the stored rows turn to show as the page does
   } cases[] = {
-      {"37 23", "37 0 0 23 0 0", 0, 1},    {"37 23", "-37 0 0 23 37 0", 0, 2},
+      {"37 23", "37 0 0 23 0 0", 0, 1},     {"37 23", "-37 0 0 23 37 0", 0, 2},
       {"37 23", "-37 0 0 -23 37 23", 0, 3}, {"37 23", "37 0 0 -23 0 23", 0, 4},
       {"23 37", "0 -37 -23 0 23 37", 0, 5}, {"37 23", "37 0 0 23 0 0", 90, 6},
       {"23 37", "0 37 23 0 0 0", 0, 7},     {"37 23", "37 0 0 23 0 0", 270, 8},
@@ -189,10 +191,10 @@ TEST(ScannedPage, EachPlacingAndTurnOfThePageGivesItsOrientation) {
 // Pages that are more or less than one image over the whole page are drawn
 // at the asked resolution (300 dpi: 154 x 96 pixels).
 TEST(ScannedPage, AnythingElseOnThePageMakesItADrawnPage) {
-  for (const char* content : {"q 18 0 0 23 0 0 cm /Im0 Do Q",                        // half the page
-                              "q 37 0 0 23 0 0 cm /Im0 Do Q 0 0 5 5 re f",           // and a square
+  for (const char* content : {"q 18 0 0 23 0 0 cm /Im0 Do Q",                               // half the page
+                              "q 37 0 0 23 0 0 cm /Im0 Do Q 0 0 5 5 re f",                  // and a square
                               "q 37 0 0 23 0 0 cm /Im0 Do Q q 37 0 0 23 0 0 cm /Im0 Do Q",  // twice
-                              "q 37 5 0 23 0 0 cm /Im0 Do Q"}) {                     // slanted
+                              "q 37 5 0 23 0 0 cm /Im0 Do Q"}) {                            // slanted
     SCOPED_TRACE(content);
     const std::vector<Bitmap> pages = readAll(greyImagePage("37 23", content));
     ASSERT_EQ(pages.size(), 1u);
@@ -321,11 +323,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorKind::PictureTooLarge, "Bitmap image is too large"},
         RefusalCase{"image_of_too_many_pixels", pageOfOneImage("/Width 65535 /Height 65535", "0"),
                     ErrorKind::PictureTooLarge, "Bitmap image is too large"},
-        RefusalCase{"page_too_large_to_render",
-                    handMadePdf({kCatalog, kOnePage,
-                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20000 20000] /Contents 4 0 R >>",
-                                 streamObject("0 0 1 1 re f")}),
-                    ErrorKind::PictureTooLarge, "Bitmap image is too large"},
+        RefusalCase{
+            "page_too_large_to_render",
+            handMadePdf({kCatalog, kOnePage,
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20000 20000] /Contents 4 0 R >>",
+                         streamObject("0 0 1 1 re f")}),
+            ErrorKind::PictureTooLarge, "Bitmap image is too large"},
         RefusalCase{"page_tree_naming_nodes_over_and_over", pageTreeBomb(40), ErrorKind::TooManyPages,
                     "The file has more than 10000 pages"}),
     [](const auto& info) { return std::string(info.param.name); });
