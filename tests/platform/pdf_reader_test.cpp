@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Fax data in the forms writers use, made by hand.
                       ScanCase{"fax-g3.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
                       ScanCase{"fax-g32d.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
+                      ScanCase{"fax-g3-aligned.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
                       ScanCase{"fax-g4-mask.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
                       ScanCase{"fax-g4-blackis1-decode.pdf", "bw-300dpi.tif", readTiff, {300, 300}},
                       ScanCase{"fax-g4-inverted.pdf", "bw-300dpi.tif", readTiff, {300, 300}, true}),

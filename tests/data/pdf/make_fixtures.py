@@ -128,6 +128,10 @@ def faxes():
         run("tiffcp", "-c", option, "runs.tif", "fax.tif")
         fax_scan(f"fax-{option.replace(':', '')}.pdf", strip_of("fax.tif"), b"/K " + k + b" /EndOfLine true",
                  b"/ColorSpace /DeviceGray")
+    # One-dimensional rows, each from a byte, no end-of-line codes (TIFF's
+    # compression 2).
+    Image.open("runs.tif").save("fax.tif", compression="tiff_ccitt")
+    fax_scan("fax-g3-aligned.pdf", strip_of("fax.tif"), b"/K 0 /EncodedByteAlign true", b"/ColorSpace /DeviceGray")
     run("rm", "fax.tif", "runs.tif")
 
 
