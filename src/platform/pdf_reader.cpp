@@ -1,6 +1,6 @@
-// PDF pages as pictures. qpdf reads the file's structure, so that a scanned
-// page's image is taken as it was stored; poppler renders every other page,
-// as the two best-kept PDF libraries Debian has for each task.
+// PDF pages as pictures. qpdf reads the file's structure and hands over a
+// scan's image data as stored; poppler, the renderer of the common Linux
+// viewers, draws every other page as they show it.
 
 #include <new>
 #include <set>
@@ -17,24 +17,31 @@ namespace {
 
 using pdf::notValid;
 
-// A page tree deeper than this is no writer's.
+// A page tree deeper than this, or of more nodes between its pages, is no
+// writer's.
 constexpr int kMaxTreeDepth = 64;
+constexpr std::int64_t kMaxTreeNodes = 4 * kMaxPages;
+
+struct TreeWalk {
+  std::set<QPDFObjGen> ancestors;
+  std::int64_t pages = 0;
+  std::int64_t nodes = 0;
+};
 
 // Counts the pages the tree holds as qpdf would list them, stopping past
-// kMaxPages, so that a small file whose tree names one node many times over
+// the limits, so that a small file whose tree names one node many times over
 // is refused before any list of its pages is made.
-void countPages(QPDFObjectHandle node, int depth, std::set<QPDFObjGen>& ancestors, std::int64_t& count) {
-  if (depth > kMaxTreeDepth || !node.isDictionary()) notValid();
+void countPages(QPDFObjectHandle node, int depth, TreeWalk& walk) {
+  if (depth > kMaxTreeDepth || !node.isDictionary() || ++walk.nodes > kMaxTreeNodes) notValid();
   QPDFObjectHandle kids = node.getKey("/Kids");
   if (!kids.isArray()) {
-    if (++count > kMaxPages) throw Error(ErrorKind::TooManyPages, std::to_string(kMaxPages));
+    if (++walk.pages > kMaxPages) throw Error(ErrorKind::TooManyPages, std::to_string(kMaxPages));
     return;
   }
   const QPDFObjGen id = node.getObjGen();
-  if (id.isIndirect() && !ancestors.insert(id).second) notValid();  // a loop
-  for (int i = 0; i < kids.getArrayNItems(); ++i)
-    countPages(kids.getArrayItem(i), depth + 1, ancestors, count);
-  if (id.isIndirect()) ancestors.erase(id);
+  if (id.isIndirect() && !walk.ancestors.insert(id).second) notValid();  // a loop
+  for (int i = 0; i < kids.getArrayNItems(); ++i) countPages(kids.getArrayItem(i), depth + 1, walk);
+  if (id.isIndirect()) walk.ancestors.erase(id);
 }
 
 Bitmap readPage(QPDFPageObjectHelper& page, int index, const PageRequest& request,
@@ -61,9 +68,8 @@ std::vector<Bitmap> readPages(std::span<const std::uint8_t> file, const PageRequ
   qpdf.processMemoryFile("PDF", reinterpret_cast<const char*>(file.data()), file.size());
   if (qpdf.isEncrypted()) throw Error(ErrorKind::EncryptedDocument, "PDF");
   QPDFObjectHandle tree = qpdf.getRoot().getKey("/Pages");
-  std::set<QPDFObjGen> ancestors;
-  std::int64_t count = 0;
-  countPages(tree, 0, ancestors, count);
+  TreeWalk walk;
+  countPages(tree, 0, walk);
   std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(qpdf).getAllPages();
   if (pages.empty() || pages.size() > std::size_t(kMaxPages)) notValid();
   if (total) *total = pages.size();

@@ -71,14 +71,14 @@ Bytes pageOfOneImage(const std::string& size, const std::string& samples,
 }
 
 // A page tree of `levels` nodes, each naming the next twice: 2^levels pages
-// in a few hundred bytes.
-Bytes pageTreeBomb(int levels) {
+// (or, at the bottom, nodes of no pages) in a few hundred bytes.
+Bytes pageTreeBomb(int levels, const std::string& bottom = "<< /Type /Page /MediaBox [0 0 72 72] >>") {
   std::vector<std::string> objects{kCatalog};
   for (int level = 0; level < levels; ++level) {
     const std::string next = std::to_string(level + 3) + " 0 R";
     objects.push_back("<< /Type /Pages /Kids [" + next + " " + next + "] /Count 0 >>");
   }
-  objects.push_back("<< /Type /Page /MediaBox [0 0 72 72] >>");
+  objects.push_back(bottom);
   return handMadePdf(objects);
 }
 
@@ -331,7 +331,10 @@ INSTANTIATE_TEST_SUITE_P(
                          streamObject("0 0 1 1 re f")}),
             ErrorKind::PictureTooLarge, "Bitmap image is too large"},
         RefusalCase{"page_tree_naming_nodes_over_and_over", pageTreeBomb(40), ErrorKind::TooManyPages,
-                    "The file has more than 10000 pages"}),
+                    "The file has more than 10000 pages"},
+        RefusalCase{"page_tree_of_empty_nodes_over_and_over",
+                    pageTreeBomb(40, "<< /Type /Pages /Kids [] /Count 0 >>"), ErrorKind::DocumentNotValid,
+                    "PDF document is not valid"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
