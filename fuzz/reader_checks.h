@@ -131,7 +131,12 @@ inline Failure checkPdf(Bytes bytes) {
     if (pages[p].empty() || !pages[p].resolution().known()) return page + " is empty or has no resolution";
     if (p >= kMaxPagesAlone) continue;
     request.only = p;
-    const std::vector<Bitmap> alone = readPdfPages(bytes, request);
+    std::vector<Bitmap> alone;
+    try {
+      alone = readPdfPages(bytes, request);
+    } catch (const Error&) {
+      return page + " read alone is refused";
+    }
     if (alone.size() != 1 || !samePixels(alone[0], pages[p])) return page + " read alone reads otherwise";
   }
   return std::nullopt;

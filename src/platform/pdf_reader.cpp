@@ -44,9 +44,9 @@ void countPages(QPDFObjectHandle node, int depth, TreeWalk& walk) {
   if (id.isIndirect()) walk.ancestors.erase(id);
 }
 
-Bitmap readPage(QPDFPageObjectHelper& page, int index, const PageRequest& request,
+Bitmap readPage(const std::optional<pdf::PlacedImage>& placed, int index, const PageRequest& request,
                 pdf::PageRenderer& renderer) {
-  if (const std::optional<pdf::PlacedImage> placed = pdf::scannedImageOf(page)) {
+  if (placed) {
     if (std::optional<Bitmap> stored = pdf::decodedImage(placed->image, placed->setsColour)) {
       Bitmap upright =
           placed->orientation == kUpright ? std::move(*stored) : orientedBitmap(*stored, placed->orientation);
@@ -73,11 +73,17 @@ std::vector<Bitmap> readPages(std::span<const std::uint8_t> file, const PageRequ
   std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(qpdf).getAllPages();
   if (pages.empty() || pages.size() > std::size_t(kMaxPages)) notValid();
   if (total) *total = pages.size();
+  // Which pages are scans is settled for every page, in page order, before
+  // any is read: qpdf resolves the objects of a damaged file in the order
+  // they are asked for, and a page read alone must be the page read among
+  // all.
+  std::vector<std::optional<pdf::PlacedImage>> scans;
+  for (QPDFPageObjectHelper& page : pages) scans.push_back(pdf::scannedImageOf(page));
   pdf::PageRenderer renderer(file);
   std::vector<Bitmap> pictures;
   for (std::size_t index = 0; index < pages.size(); ++index) {
     if (request.only && *request.only != index) continue;
-    pictures.push_back(readPage(pages[index], int(index), request, renderer));
+    pictures.push_back(readPage(scans[index], int(index), request, renderer));
   }
   return pictures;
 }
