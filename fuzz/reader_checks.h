@@ -112,6 +112,37 @@ inline Failure checkTiff(Bytes bytes) {
 }
 inline Failure checkWebp(Bytes bytes) { return readAndRewrite(bytes, readWebp, writeWebp, 1 << 16); }
 
+// Every page, drawn ones at a low resolution (rendering large pages teaches
+// nothing about the reader and slows the search): a count that matches, and
+// each page asked for alone the same picture.
+inline Failure checkPdf(Bytes bytes) {
+  PageRequest request;
+  request.renderDpi = 12;
+  std::size_t total = 0;
+  std::vector<Bitmap> pages;
+  try {
+    pages = readPdfPages(bytes, request, &total);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+  if (pages.size() != total || pages.empty()) return "the pages read are not the pages counted";
+  constexpr std::size_t kMaxPagesAlone = 4;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const std::string page = "page " + std::to_string(p + 1);
+    if (pages[p].empty() || !pages[p].resolution().known()) return page + " is empty or has no resolution";
+    if (p >= kMaxPagesAlone) continue;
+    request.only = p;
+    std::vector<Bitmap> alone;
+    try {
+      alone = readPdfPages(bytes, request);
+    } catch (const Error&) {
+      return page + " read alone is refused";
+    }
+    if (alone.size() != 1 || !samePixels(alone[0], pages[p])) return page + " read alone reads otherwise";
+  }
+  return std::nullopt;
+}
+
 inline Failure checkJpeg(Bytes bytes) {
   constexpr long kMaxRoundTripPixels = 1 << 16;
   const std::optional<Bitmap> picture = readOrRefuse(bytes, readJpeg);

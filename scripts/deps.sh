@@ -3,7 +3,7 @@
 # checks the Debian packages in the tests (cpack's dependency list, the
 # validators of manual pages, desktop entry and metainfo).
 gradbin_packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
-  libspng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libqpdf-dev
+  libspng-dev libjpeg62-turbo-dev libtiff-dev libwebp-dev libqpdf-dev libpoppler-cpp-dev
   parallel python3 python3-pil libtiff-tools webp qpdf poppler-utils
   libzstd-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libqt6svg6
   dpkg-dev file mandoc desktop-file-utils appstream)

@@ -102,10 +102,12 @@ void printHelp(std::ostream& out) {
                ", or a percentage: 0.1%), naming them on standard error");
   printRow(out, "--no-follow-links",
            "refuse an output that is a symbolic link instead of writing where it points");
-  printRow(out, "--dpi N", "the resolution of pictures whose file gives none, in dots per inch");
-  printRow(out, "--page N", "only page N (from 1) of a multi-page TIFF");
+  printRow(out, "--dpi N",
+           "the resolution of pictures whose file gives none, and of drawn PDF pages (default 300), in dots "
+           "per inch");
+  printRow(out, "--page N", "only page N (from 1) of a multi-page TIFF or PDF");
   printRow(out, "--pages-as-files",
-           "pages of a multi-page TIFF into a one-page format go to NAME-001.EXT, ...");
+           "pages of a multi-page TIFF or PDF into a one-page format go to NAME-001.EXT, ...");
   printRow(out, "--seed N", "seed the noise step with N instead of the clock");
   printRow(out, "--", "the end of the options: every word after it is an input file");
   printRow(out, "--help, -h", "this text");

@@ -44,6 +44,10 @@ const char* templateFor(ErrorKind kind) {
       return "The file has more than %s pages";
     case ErrorKind::SeveralPages:
       return "%s files hold one page";
+    case ErrorKind::DocumentNotValid:
+      return "%s document is not valid";
+    case ErrorKind::EncryptedDocument:
+      return "The %s document is encrypted";
   }
   return "Unknown error";
 }

@@ -26,6 +26,8 @@ enum class ErrorKind {
   NoOneBitForm,      // argument: the format's name: a 1-bit save into a format without 1-bit files
   TooManyPages,      // argument: the most pages read (limits.h)
   SeveralPages,      // argument: the format's name: several pages into a format that holds one
+  DocumentNotValid,  // argument: the format's name ("PDF"): a damaged document
+  EncryptedDocument,  // argument: the format's name: a document we may not read without its password
 };
 
 class Error : public std::runtime_error {

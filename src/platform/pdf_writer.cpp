@@ -1,8 +1,3 @@
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,6 +10,7 @@
 #include "platform/parallel.h"
 #include "platform/pdf_image.h"
 #include "platform/picture_formats.h"
+#include "platform/qpdf_headers.h"
 
 namespace gradbin {
 

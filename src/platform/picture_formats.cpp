@@ -131,7 +131,7 @@ const std::vector<PictureFormatInfo>& pictureFormats() {
        },
        [](std::span<const std::uint8_t> file) {
          std::vector<Bitmap> first = readPdfPages(file, PageRequest{0});
-         if (first.empty()) throw Error(ErrorKind::PictureNotValid, "PDF");
+         if (first.empty()) throw Error(ErrorKind::DocumentNotValid, "PDF");
          return std::move(first.front());
        },
        [](const Bitmap& bitmap, const SaveOptions& options) {

@@ -99,7 +99,10 @@ Bitmap readPnm(std::span<const std::uint8_t> file);
 std::vector<std::uint8_t> writePnm(const Bitmap& bitmap, const SaveOptions& options);
 // The pages of a PDF: a page that is one scanned picture is that picture, at
 // its own pixels and resolution; any other page is rendered at the request's
-// resolution. Error(PictureNotValid, "PDF") for a damaged or encrypted file.
+// resolution. Error(DocumentNotValid, "PDF") for a damaged file (or one of
+// no pages), Error(EncryptedDocument, "PDF") for an encrypted one,
+// Error(PictureTooLarge) for a page beyond limits.h and Error(TooManyPages)
+// beyond kMaxPages, each before anything is decoded or rendered.
 std::vector<Bitmap> readPdfPages(std::span<const std::uint8_t> file, const PageRequest& request,
                                  std::size_t* total = nullptr);
 // One PDF of every page, a page a picture, each page's size from the

@@ -38,6 +38,10 @@ const char* windowTemplateFor(ErrorKind kind) {
       return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Файл має понад %1 сторінок");
     case ErrorKind::SeveralPages:
       return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Файли %1 вміщують лише одну сторінку");
+    case ErrorKind::DocumentNotValid:
+      return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Документ %1 пошкоджений");
+    case ErrorKind::EncryptedDocument:
+      return QT_TRANSLATE_NOOP("gradbin::ui::Errors", "Документ %1 зашифрований");
     default:
       return nullptr;
   }

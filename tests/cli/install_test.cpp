@@ -233,7 +233,9 @@ void expectFieldsAndDependencies(const MadePackages& packages) {
   std::string cliDepends = packages.field("gradbin-cli", "Depends");
   std::transform(cliDepends.begin(), cliDepends.end(), cliDepends.begin(), ::tolower);
   EXPECT_EQ(cliDepends.find("qt"), std::string::npos) << "a server installs the command line without Qt";
-  EXPECT_NE(cliDepends.find("libqpdf"), std::string::npos) << "PDF files are written through qpdf: " << cliDepends;
+  // PDF: qpdf for the structure and the written files, poppler for the drawn pages.
+  EXPECT_NE(cliDepends.find("libqpdf"), std::string::npos) << cliDepends;
+  EXPECT_NE(cliDepends.find("libpoppler-cpp"), std::string::npos) << cliDepends;
   if (!kWindowBuilt) return;
   const std::string windowDepends = packages.field("gradbin", "Depends");
   EXPECT_NE(windowDepends.find("gradbin-cli (= " + kPackageVersion + ")"), std::string::npos)

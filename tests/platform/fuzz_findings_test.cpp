@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, FuzzReplay,
                          ::testing::Values(Replay{"fuzz", fuzz::checkBmp}, Replay{"fuzz_png", fuzz::checkPng},
                                            Replay{"fuzz_jpeg", fuzz::checkJpeg},
                                            Replay{"fuzz_tiff", fuzz::checkTiff},
-                                           Replay{"fuzz_webp", fuzz::checkWebp}),
+                                           Replay{"fuzz_webp", fuzz::checkWebp},
+                                           Replay{"fuzz_pdf", fuzz::checkPdf}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 // Beyond what the target checks: the JPEG findings claim more than any file

@@ -40,7 +40,14 @@ TEST(Resolution, EveryFormatKeepsItThroughWritingAndReading) {
       expectResolution(back.resolution(), resolution);
     }
     SCOPED_TRACE(format.name);
-    EXPECT_FALSE(readPicture(encodePicture(greyPicture({}), format.format)).resolution().known());
+    const Resolution unknownBack = readPicture(encodePicture(greyPicture({}), format.format)).resolution();
+    if (format.format == PictureFormat::Pdf) {
+      // A page always has a size: a picture of no resolution is placed a
+      // pixel a point, and reads back so.
+      expectResolution(unknownBack, {72, 72});
+    } else {
+      EXPECT_FALSE(unknownBack.known());
+    }
   }
 }
 

@@ -473,5 +473,13 @@ Do you want to replace it?</translation>
         <source>Файли %1 вміщують лише одну сторінку</source>
         <translation>%1 files hold one page</translation>
     </message>
+    <message>
+        <source>Документ %1 пошкоджений</source>
+        <translation>%1 document is not valid</translation>
+    </message>
+    <message>
+        <source>Документ %1 зашифрований</source>
+        <translation>The %1 document is encrypted</translation>
+    </message>
 </context>
 </TS>

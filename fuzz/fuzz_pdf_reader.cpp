@@ -1,0 +1,12 @@
+// Feeds arbitrary bytes to the PDF reader and asserts what reader_checks.h
+// says of each input. Run with a file or folder of inputs and no options to
+// replay them.
+
+#include <cstdlib>
+
+#include "reader_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (gradbin::fuzz::checkPdf({data, size})) std::abort();
+  return 0;
+}
