@@ -1,9 +1,12 @@
-// Feeds arbitrary bytes to the PBM, PGM and PPM reader; a small picture that
-// decodes must read again with the same pixels once written back. Run with a
-// file or folder of inputs and no options to replay them.
+// Feeds arbitrary bytes to the PBM, PGM and PPM reader and asserts what
+// reader_checks.h says of each input. Run with a file or folder of inputs and
+// no options to replay them.
 
-#include "lossless_round_trip.h"
+#include <cstdlib>
+
+#include "reader_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return gradbin::fuzz::readAndRewrite(data, size, gradbin::readPnm, gradbin::writePnm, 1 << 16);
+  if (gradbin::fuzz::checkPnm({data, size})) std::abort();
+  return 0;
 }

@@ -111,6 +111,7 @@ inline Failure checkTiff(Bytes bytes) {
   return std::nullopt;
 }
 inline Failure checkWebp(Bytes bytes) { return readAndRewrite(bytes, readWebp, writeWebp, 1 << 16); }
+inline Failure checkPnm(Bytes bytes) { return readAndRewrite(bytes, readPnm, writePnm, 1 << 16); }
 
 // Every page, drawn ones at a low resolution (rendering large pages teaches
 // nothing about the reader and slows the search): a count that matches, and

@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, FuzzReplay,
                                            Replay{"fuzz_jpeg", fuzz::checkJpeg},
                                            Replay{"fuzz_tiff", fuzz::checkTiff},
                                            Replay{"fuzz_webp", fuzz::checkWebp},
+                                           Replay{"fuzz_pnm", fuzz::checkPnm},
                                            Replay{"fuzz_pdf", fuzz::checkPdf}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
