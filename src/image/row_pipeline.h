@@ -169,6 +169,7 @@ void drawIntoWork(WorkingImage& image, const ProgressFn& progress, MakeRowKernel
         // band has done k rows, the pass has done about k * teams.
         if (band != 0) continue;
         try {
+          const ReportsMayThrow caught;
           reportUpTo(std::min(interiorRows, (y - first + 1) * teams));
         } catch (...) {
           reportFailure = std::current_exception();

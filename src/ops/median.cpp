@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -112,10 +113,20 @@ class ColumnBands {
   template <typename RowFiltered>
   void run(int t, RowFiltered rowFiltered) {
     for (int i = 1; i < grid_.height() - 1; ++i) {
+      if (stopped_.load(std::memory_order_relaxed)) {
+        // Neighbours waiting on this band go on, and stop at their next row.
+        marks_[std::size_t(t)].leadDone.store(grid_.height(), std::memory_order_release);
+        marks_[std::size_t(t)].rowDone.store(grid_.height(), std::memory_order_release);
+        return;
+      }
       filterRow(t, i);
       rowFiltered(i);
     }
   }
+
+  // Every band stops at its next row, leaving the grid part filtered.
+  void stop() { stopped_.store(true, std::memory_order_relaxed); }
+  bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
  private:
   void filterRow(int t, int i) {
@@ -160,6 +171,7 @@ class ColumnBands {
   PixelGrid& grid_;
   std::vector<Band> bands_;
   std::vector<Marks> marks_;
+  std::atomic<bool> stopped_{false};
 };
 
 }  // namespace
@@ -206,12 +218,23 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const std::f
       if (progress) progress(interiorProgress(nextReported, width - 2, width, height));
     }
   };
+  // A report may throw (a cancelled command). Among threads the calling one
+  // keeps what it threw and every band stops; alone it goes straight out.
+  std::exception_ptr reportFailure;
   const auto runBand = [&](ColumnBands& bands, int t) {
     const bool last = t == bands.threads() - 1, calling = t == 0;
     bands.run(t, [&](int row) {
       if (last && row == 1) done(0);
       if (last) done(row);
-      if (calling) reportUpTo(bands.rowsDone());
+      if (!calling || bands.stopped()) return;
+      if (bands.threads() == 1) return reportUpTo(bands.rowsDone());
+      try {
+        const ReportsMayThrow caught;
+        reportUpTo(bands.rowsDone());
+      } catch (...) {
+        reportFailure = std::current_exception();
+        bands.stop();
+      }
     });
   };
 
@@ -226,6 +249,7 @@ void applyMedianFilter(PixelGrid& grid, const ProgressFn& progress, const std::f
       runBand(bands, thread);
       if (thread == 0) filtered = true;
     });
+    if (reportFailure) std::rethrow_exception(reportFailure);
   }
   if (!filtered) {
     ColumnBands band(grid, 1);

@@ -15,9 +15,25 @@ namespace gradbin {
 // How many threads a pass may use.
 inline int threadCount() noexcept { return std::max(1, omp_get_max_threads()); }
 
+// Marks, on the thread that makes it, a stretch of a pass shared among
+// threads that catches what its progress reports throw (a cancelled
+// command) and then stops every thread of the pass itself.
+class ReportsMayThrow {
+ public:
+  ReportsMayThrow() noexcept : outer_(active_) { active_ = true; }
+  ~ReportsMayThrow() { active_ = outer_; }
+  ReportsMayThrow(const ReportsMayThrow&) = delete;
+  ReportsMayThrow& operator=(const ReportsMayThrow&) = delete;
+  static bool active() noexcept { return active_; }
+
+ private:
+  static inline thread_local bool active_ = false;
+  bool outer_;
+};
+
 // Whether the caller runs inside a pass shared among threads, where nothing
-// may be thrown.
-inline bool insideParallelPass() noexcept { return omp_in_parallel() != 0; }
+// may be thrown (unless the pass said it catches, ReportsMayThrow).
+inline bool insideParallelPass() noexcept { return omp_in_parallel() != 0 && !ReportsMayThrow::active(); }
 
 // Cuts [0, count) into at most `bands` contiguous bands (never more than
 // there are items, never fewer than one) and runs bandFn(band, first, last)

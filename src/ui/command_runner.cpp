@@ -25,8 +25,9 @@ void CommandRunner::start(Work work, Finished finished, bool cancellable) {
   failure_ = nullptr;
 
   const ProgressFn progress = [this](int percent) {
-    // A pass that reports from inside its threads stops at its next report
-    // outside them; until then a throw would end the program.
+    // Inside a pass shared among threads only the stretches that catch the
+    // throw and stop every thread take it; elsewhere there it would end the
+    // program, and the pass stops at its next report outside them.
     if (cancellable_ && cancelRequested_.load() && !insideParallelPass()) throw CommandCancelled{};
     // Only changes cross to the interface; a pass reports about once a percent.
     if (lastPercent_.exchange(percent) == percent) return;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "filter_test_support.h"
+#include "image/progress.h"
 #include "ops/commands.h"
+#include "platform/parallel.h"
 
 namespace gradbin {
 namespace {
@@ -61,6 +63,25 @@ TEST(FilterCommands, ReportInteriorProgress) {
       EXPECT_EQ(reported.back(), interiorProgress(height - 2, width - 2, width, height)) << command.name;
       EXPECT_EQ(reported.front(), interiorProgress(1, width - 2, width, height)) << command.name;
     }
+  }
+}
+
+// Cancelled as the window cancels (a report throws wherever the pass lets
+// it), a filter stops near where it was, also with its rows shared among
+// threads, instead of running to the end first.
+TEST(FilterCommands, StopSoonAfterACancel) {
+  Random random(3);
+  // Wide enough for the median's column bands, one a thread.
+  const Bitmap picture = filter_test::randomPicture(1200, 400, random, filter_test::allLevels());
+  for (const FilterCommand& command : filterCommands()) {
+    WorkingImage image = makeWorkingImage(picture);
+    int lastReported = 0;
+    const auto cancelAt20 = [&](int percent) {
+      if (percent >= 20 && !insideParallelPass()) throw CommandCancelled{};
+      lastReported = percent;
+    };
+    EXPECT_THROW(command.run(image, cancelAt20), CommandCancelled) << command.name;
+    EXPECT_LT(lastReported, 40) << command.name;
   }
 }
 
