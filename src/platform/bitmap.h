@@ -63,6 +63,10 @@ struct FileOrigin {
   // The file's bytes, kept while the pixels are unchanged so that an RLE file
   // saves byte for byte. setPixel and markChanged clear them.
   std::vector<std::uint8_t> originalBytes;
+  // A JPEG file's bytes, kept while the pixels are unchanged when they are
+  // the file's as stored (upright, grey or colour), so that a PDF page holds
+  // them as they were instead of a lossless copy of their decoded pixels.
+  std::vector<std::uint8_t> jpegFile;
 };
 
 // A picture in one pixel format, stored in one contiguous buffer, rows top-down,
@@ -113,6 +117,7 @@ class Bitmap {
   // rows may be written from several threads.
   void markChanged() noexcept {
     if (!origin_.originalBytes.empty()) origin_.originalBytes.clear();
+    if (!origin_.jpegFile.empty()) origin_.jpegFile.clear();
   }
 
  private:

@@ -210,7 +210,9 @@ Bitmap readJpeg(std::span<const std::uint8_t> file) {
   if (!readRows(decoder, bitmap, cmykRow.empty() ? nullptr : cmykRow.data())) {
     throw Error(ErrorKind::PictureNotValid, kName);
   }
-  return orientation == kUpright ? std::move(bitmap) : orientedBitmap(bitmap, orientation);
+  if (orientation != kUpright) return orientedBitmap(bitmap, orientation);
+  if (cmykRow.empty()) bitmap.origin().jpegFile.assign(file.begin(), file.end());
+  return bitmap;
 }
 
 namespace {

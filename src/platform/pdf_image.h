@@ -13,6 +13,7 @@ struct PdfImage {
   enum class Filter {
     CcittG4,  // /CCITTFaxDecode, /K -1, black runs black
     Flate,    // /FlateDecode over PNG-filtered rows (/Predictor 15)
+    Dct,      // /DCTDecode: a JPEG file as it was read
   };
   enum class ColorSpace { Gray, Rgb, Indexed };
 
@@ -28,9 +29,10 @@ struct PdfImage {
   int colors() const noexcept { return colorSpace == ColorSpace::Rgb ? 3 : 1; }
 };
 
-// The picture in its smallest exact form: G4 when every pixel is black or
-// white, grey levels when every pixel is grey, its own colour table when it
-// has one, RGB otherwise. Throws Error(EmptyPicture) for a picture of no
+// The picture in its smallest exact form: the JPEG file it was read from
+// while its pixels are unchanged, G4 when every pixel is black or white, grey
+// levels when every pixel is grey, its own colour table when it has one, RGB
+// otherwise. Throws Error(EmptyPicture) for a picture of no
 // pixels.
 PdfImage pdfImageOf(const Bitmap& bitmap);
 

@@ -112,6 +112,9 @@ QPDFObjectHandle imageStream(QPDF& pdf, const PdfImage& image) {
     parms.replaceKey("/Columns", QPDFObjectHandle::newInteger(image.width));
     parms.replaceKey("/Rows", QPDFObjectHandle::newInteger(image.height));
     // Black runs are black: /BlackIs1 false, the default.
+  } else if (image.filter == PdfImage::Filter::Dct) {
+    filter = QPDFObjectHandle::newName("/DCTDecode");
+    parms = QPDFObjectHandle::newNull();
   } else {
     filter = QPDFObjectHandle::newName("/FlateDecode");
     parms.replaceKey("/Predictor", QPDFObjectHandle::newInteger(15));

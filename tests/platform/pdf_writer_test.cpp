@@ -162,6 +162,51 @@ TEST_F(PdfFolder, EachPageTakesTheSmallestExactFormAndTheSizeOfItsPicture) {
   }
 }
 
+std::vector<PackedColor> greyRamp() {
+  std::vector<PackedColor> ramp;
+  for (PackedColor level = 0; level < 256; ++level) ramp.push_back(level * 0x010101);
+  return ramp;
+}
+
+// A JPEG page left as it was read keeps its file, not a lossless copy of
+// its decoded pixels; once a pixel changes it is written as any picture.
+TEST(PdfWriter, AJpegLeftUnchangedIsEmbeddedAsItWas) {
+  const struct {
+    const char* what;
+    Bitmap picture;
+    const char* colorSpace;
+  } cases[] = {
+      {"colour", patterned(64, 48, PixelFormat::Rgb24, {}, kColours, {300, 300}), "/DeviceRGB"},
+      {"grey", patterned(40, 30, PixelFormat::Indexed8, greyRamp(), kGreys, {150, 150}), "/DeviceGray"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes jpeg = writeJpeg(c.picture, {});
+    Bitmap read = readJpeg(jpeg);
+    const Bytes pdf = pdfOf({&read});
+    const std::vector<test::PdfPageFacts> facts = test::pdfPageFacts(pdf);
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_EQ(facts[0].filter, "/DCTDecode");
+    EXPECT_EQ(facts[0].colorSpace, c.colorSpace);
+    EXPECT_EQ(facts[0].bitsPerComponent, 8);
+    EXPECT_NEAR(facts[0].width, c.picture.width() * 72.0 / c.picture.resolution().x, 0.01);
+    QPDF parsed;
+    parsed.processMemoryFile("written.pdf", reinterpret_cast<const char*>(pdf.data()), pdf.size());
+    const std::shared_ptr<Buffer> stored = QPDFPageDocumentHelper(parsed)
+                                               .getAllPages()
+                                               .front()
+                                               .getObjectHandle()
+                                               .getKey("/Resources")
+                                               .getKey("/XObject")
+                                               .getKey("/Im0")
+                                               .getRawStreamData();
+    EXPECT_EQ(Bytes(stored->getBuffer(), stored->getBuffer() + stored->getSize()), jpeg);
+
+    read.setPixel(0, 0, read.pixel(0, 0) ^ 0xFFFFFF);
+    EXPECT_EQ(test::pdfPageFacts(pdfOf({&read}))[0].filter, "/FlateDecode");
+  }
+}
+
 TEST(PdfWriter, TheSamePagesGiveTheSameBytes) {
   const Bitmap bilevel = patterned(99, 40, PixelFormat::Rgb24, {}, kBlackWhite, {300, 300});
   const Bitmap colour = patterned(50, 60, PixelFormat::Rgb24, {}, kColours, {72, 72});
