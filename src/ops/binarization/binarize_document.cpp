@@ -57,39 +57,45 @@ constexpr int kSampleBandRows = 64;
 
 std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
 
-// The contrast map of step 1, quantised to 256 levels for Otsu, into
-// `contrast`. The contrast depends on a neighbourhood's extremes alone, so a
-// table over every pair of them serves all pixels.
-void adaptiveContrast(const std::uint8_t* grey, int width, int height, std::vector<std::uint8_t>& contrast) {
-  const GreyCounts counts = countGreyLevels(grey, width, height);
-  double total = 0, sum = 0, squares = 0;
-  for (int level = 0; level < 256; ++level) {
-    total += double(counts[level]);
-    sum += double(counts[level]) * level;
-    squares += double(counts[level]) * level * level;
-  }
-  const double mean = sum / total;
-  const double deviation = std::sqrt(std::max(0.0, squares / total - mean * mean));
-  const double weight = std::min(1.0, std::pow(deviation / kDeviationScale, kContrastGamma));
-  std::vector<std::uint8_t> table(256 * 256, 0);
-  for (int highest = 0; highest < 256; ++highest) {
-    for (int lowest = 0; lowest <= highest; ++lowest) {
-      const double spread = (highest - lowest) / 255.0;
-      const double local = spread / ((highest + lowest) / 255.0 + kContrastEpsilon);
-      const double value = weight * local + (1 - weight) * spread;
-      table[highest * 256 + lowest] = std::uint8_t(std::min(255.0, value * 255.0));
+// The contrast map of step 1, quantised to 256 levels for Otsu. The contrast
+// depends on a neighbourhood's extremes alone, so a table over every pair of
+// them serves all pixels; rows are made when they are needed, so that no
+// plane of contrasts is kept.
+class AdaptiveContrast {
+ public:
+  AdaptiveContrast(const std::uint8_t* grey, int width, int height) : grey_(grey), width_(width), height_(height) {
+    const GreyCounts counts = countGreyLevels(grey, width, height);
+    double total = 0, sum = 0, squares = 0;
+    for (int level = 0; level < 256; ++level) {
+      total += double(counts[level]);
+      sum += double(counts[level]) * level;
+      squares += double(counts[level]) * level * level;
+    }
+    const double mean = sum / total;
+    const double deviation = std::sqrt(std::max(0.0, squares / total - mean * mean));
+    const double weight = std::min(1.0, std::pow(deviation / kDeviationScale, kContrastGamma));
+    table_.assign(256 * 256, 0);
+    for (int highest = 0; highest < 256; ++highest) {
+      for (int lowest = 0; lowest <= highest; ++lowest) {
+        const double spread = (highest - lowest) / 255.0;
+        const double local = spread / ((highest + lowest) / 255.0 + kContrastEpsilon);
+        const double value = weight * local + (1 - weight) * spread;
+        table_[highest * 256 + lowest] = std::uint8_t(std::min(255.0, value * 255.0));
+      }
     }
   }
 
-  contrast.resize(std::size_t(width) * height);
-  forEachRow(0, height, [&](int y) {
+  // Row y's contrasts, valid until this thread asks for another row.
+  const std::uint8_t* row(int y) const {
     // Extremes of each column's three pixels, then of three such columns.
-    thread_local std::vector<std::uint8_t> columnHighest, columnLowest;
+    thread_local std::vector<std::uint8_t> columnHighest, columnLowest, contrasts;
+    const int width = width_;
     columnHighest.resize(std::size_t(width));
     columnLowest.resize(std::size_t(width));
-    const std::uint8_t* above = grey + std::size_t(std::max(y - 1, 0)) * width;
-    const std::uint8_t* at = grey + std::size_t(y) * width;
-    const std::uint8_t* below = grey + std::size_t(std::min(y + 1, height - 1)) * width;
+    contrasts.resize(std::size_t(width));
+    const std::uint8_t* above = grey_ + std::size_t(std::max(y - 1, 0)) * width;
+    const std::uint8_t* at = grey_ + std::size_t(y) * width;
+    const std::uint8_t* below = grey_ + std::size_t(std::min(y + 1, height_ - 1)) * width;
     std::uint8_t* high = columnHighest.data();
     std::uint8_t* low = columnLowest.data();
 #pragma omp simd
@@ -97,26 +103,52 @@ void adaptiveContrast(const std::uint8_t* grey, int width, int height, std::vect
       high[x] = std::max(std::max(above[x], at[x]), below[x]);
       low[x] = std::min(std::min(above[x], at[x]), below[x]);
     }
-    std::uint8_t* out = contrast.data() + std::size_t(y) * width;
+    std::uint8_t* out = contrasts.data();
+    const std::uint8_t* table = table_.data();
     for (int x = 0; x < width; ++x) {
       const int left = std::max(x - 1, 0), right = std::min(x + 1, width - 1);
       const int highest = std::max({high[left], high[x], high[right]});
       const int lowest = std::min({low[left], low[x], low[right]});
       out[x] = table[highest * 256 + lowest];
     }
-  });
-}
+    return out;
+  }
+
+  // Otsu's threshold on the contrasts of the whole picture.
+  int otsuSplit() const {
+    std::vector<GreyCounts> bands(std::size_t(threadCount()), GreyCounts{});
+    forEachBand(height_, int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
+      GreyCounts& mine = bands[std::size_t(band)];
+      for (int y = int(first); y < int(last); ++y) {
+        const std::uint8_t* contrasts = row(y);
+        for (int x = 0; x < width_; ++x) ++mine[contrasts[x]];
+      }
+    });
+    GreyCounts counts{};
+    for (const GreyCounts& band : bands) {
+      for (int level = 0; level < 256; ++level) counts[level] += band[level];
+    }
+    return otsuThreshold(counts);
+  }
+
+ private:
+  const std::uint8_t* grey_;
+  int width_, height_;
+  std::vector<std::uint8_t> table_;
+};
 
 // Step 2: Canny's edges where the adaptive contrast is high, into `edges`.
-void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch& scratch,
-                 std::vector<std::uint8_t>& contrast, CannyEdges& edges) {
-  adaptiveContrast(levels, width, height, contrast);
-  const int contrastThreshold = otsuThreshold(countGreyLevels(contrast.data(), width, height));
-  cannyEdges(levels, width, height, scratch, edges);
+void strokeEdges(const std::uint8_t* levels, int width, int height, CannyEdges& edges) {
+  const AdaptiveContrast contrast(levels, width, height);
+  const int contrastThreshold = contrast.otsuSplit();
+  {
+    CannyScratch scratch;
+    cannyEdges(levels, width, height, scratch, edges);
+  }
   forEachRow(0, height, [&](int y) {
-    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
-      edges.isEdge[i] = contrast[i] > contrastThreshold && edges.isEdge[i] ? 1 : 0;
-    }
+    const std::uint8_t* contrasts = contrast.row(y);
+    std::uint8_t* isEdge = edges.isEdge.data() + at(0, y, width);
+    for (int x = 0; x < width; ++x) isEdge[x] = contrasts[x] > contrastThreshold && isEdge[x] ? 1 : 0;
   });
 }
 
@@ -329,10 +361,8 @@ int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
     }
     grey = sample.data();
   }
-  CannyScratch scratch;
-  std::vector<std::uint8_t> contrast;
   CannyEdges edges;
-  strokeEdges(grey, width, sampleRows, scratch, contrast, edges);
+  strokeEdges(grey, width, sampleRows, edges);
   return strokeWidth(grey, edges.isEdge.data(), width, sampleRows);
 }
 
@@ -448,23 +478,22 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   };
   const std::uint8_t* grey = input.grey;
   const int width = input.width, height = input.height;
-  CannyScratch scratch;
-  std::vector<std::uint8_t> contrast;
-  CannyEdges edges;
   const int window = 2 * sampledStrokeWidth(grey, width, height) + 1;
   passDone(10);
   const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
   passDone(35);
-  strokeEdges(page.data(), width, height, scratch, contrast, edges);
+  CannyEdges edges;
+  strokeEdges(page.data(), width, height, edges);
   passDone(50);
 
-  const std::vector<std::uint8_t> edgeLevels = levelsAcrossEdges(page.data(), edges, width, height);
-  std::vector<std::uint8_t>& labels = contrast;  // no longer needed: reused
+  // The labels go to `result`, and `scratch` serves the passes that need a
+  // second plane: first as the levels across the edges.
+  std::vector<std::uint8_t> scratch = levelsAcrossEdges(page.data(), edges, width, height);
   // Pixels whose window holds too few edges are decided by region below.
   constexpr std::uint8_t kUndecided = 128;
-  forEachWindowRow(edgeLevels.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
+  forEachWindowRow(scratch.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
-    std::uint8_t* out = labels.data() + std::size_t(row.y) * width;
+    std::uint8_t* out = result + std::size_t(row.y) * width;
 #pragma omp simd
     for (int x = 0; x < width; ++x) {
       // At most the edges' mean plus half their deviation, on squares.
@@ -477,13 +506,14 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
     }
   });
   passDone(65);
-  decideByNeighbours(labels.data(), width, height, kUndecided);
+  decideByNeighbours(result, width, height, kUndecided);
   passDone(75);
 
-  removeSpecks(labels.data(), result, width, height);
-  separateAcrossEdges(page.data(), edges, result, width, height);
-  removeSinglePixelArtefacts(result, labels.data(), width, height);
-  std::copy(labels.begin(), labels.end(), result);
+  removeSpecks(result, scratch.data(), width, height);
+  separateAcrossEdges(page.data(), edges, scratch.data(), width, height);
+  edges = CannyEdges{};
+  removeSinglePixelArtefacts(scratch.data(), result, width, height);
+  scratch = std::vector<std::uint8_t>{};
   passDone(85);
   keepStrokesNearCertainInk(page.data(), result, width, height, window);
 }
