@@ -57,6 +57,15 @@ constexpr int kSampleBandRows = 64;
 
 std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
 
+// std::round of a value of at least 0, at most 255: halves away from zero.
+// The whole part and the rest are exact in doubles, and the loops that call
+// this run in vector code, where a call of std::round would not.
+inline std::uint8_t roundedLevel(double value) {
+  const double clamped = std::min(255.0, value);
+  const int whole = int(clamped);
+  return std::uint8_t(whole + (clamped - whole >= 0.5 ? 1 : 0));
+}
+
 // The contrast map of step 1, quantised to 256 levels for Otsu. The contrast
 // depends on a neighbourhood's extremes alone, so a table over every pair of
 // them serves all pixels; rows are made when they are needed, so that no
@@ -96,21 +105,32 @@ class AdaptiveContrast {
     const std::uint8_t* above = grey_ + std::size_t(std::max(y - 1, 0)) * width;
     const std::uint8_t* at = grey_ + std::size_t(y) * width;
     const std::uint8_t* below = grey_ + std::size_t(std::min(y + 1, height_ - 1)) * width;
-    std::uint8_t* high = columnHighest.data();
-    std::uint8_t* low = columnLowest.data();
+    std::uint8_t* __restrict high = columnHighest.data();
+    std::uint8_t* __restrict low = columnLowest.data();
 #pragma omp simd
     for (int x = 0; x < width; ++x) {
       high[x] = std::max(std::max(above[x], at[x]), below[x]);
       low[x] = std::min(std::min(above[x], at[x]), below[x]);
     }
+    // The extremes of three columns, the ends repeating their own column.
+    thread_local std::vector<std::uint8_t> highest3, lowest3;
+    highest3.resize(std::size_t(width));
+    lowest3.resize(std::size_t(width));
+    std::uint8_t* __restrict highest = highest3.data();
+    std::uint8_t* __restrict lowest = lowest3.data();
+    highest[0] = std::max(high[0], high[std::min(1, width - 1)]);
+    lowest[0] = std::min(low[0], low[std::min(1, width - 1)]);
+    for (int x = 1; x < width - 1; ++x) {
+      highest[x] = std::max(std::max(high[x - 1], high[x]), high[x + 1]);
+      lowest[x] = std::min(std::min(low[x - 1], low[x]), low[x + 1]);
+    }
+    if (width > 1) {
+      highest[width - 1] = std::max(high[width - 2], high[width - 1]);
+      lowest[width - 1] = std::min(low[width - 2], low[width - 1]);
+    }
     std::uint8_t* out = contrasts.data();
     const std::uint8_t* table = table_.data();
-    for (int x = 0; x < width; ++x) {
-      const int left = std::max(x - 1, 0), right = std::min(x + 1, width - 1);
-      const int highest = std::max({high[left], high[x], high[right]});
-      const int lowest = std::min({low[left], low[x], low[right]});
-      out[x] = table[highest * 256 + lowest];
-    }
+    for (int x = 0; x < width; ++x) out[x] = table[highest[x] * 256 + lowest[x]];
     return out;
   }
 
@@ -155,16 +175,24 @@ void strokeEdges(const std::uint8_t* levels, int width, int height, CannyEdges& 
 // Step 3: the most frequent width of a stroke, from each edge pixel where
 // the levels fall to the next edge pixel along the row.
 int strokeWidth(const std::uint8_t* grey, const std::uint8_t* isEdge, int width, int height) {
-  std::vector<std::int64_t> widths(kLongestStroke + 1, 0);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* level = grey + std::size_t(y) * width;
-    const std::uint8_t* edge = isEdge + std::size_t(y) * width;
-    for (int x = 0; x + 1 < width; ++x) {
-      if (!edge[x] || edge[x + 1] || level[x] <= level[x + 1]) continue;
-      int next = x + 1;
-      while (next < width && !edge[next] && next - x <= kLongestStroke) ++next;
-      if (next < width && edge[next] && next - x <= kLongestStroke) ++widths[next - x];
+  std::vector<std::vector<std::int64_t>> bands(static_cast<std::size_t>(threadCount()));
+  forEachBand(height, int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
+    std::vector<std::int64_t>& counted = bands[std::size_t(band)];
+    counted.assign(kLongestStroke + 1, 0);
+    for (int y = int(first); y < int(last); ++y) {
+      const std::uint8_t* level = grey + std::size_t(y) * width;
+      const std::uint8_t* edge = isEdge + std::size_t(y) * width;
+      for (int x = 0; x + 1 < width; ++x) {
+        if (!edge[x] || edge[x + 1] || level[x] <= level[x + 1]) continue;
+        int next = x + 1;
+        while (next < width && !edge[next] && next - x <= kLongestStroke) ++next;
+        if (next < width && edge[next] && next - x <= kLongestStroke) ++counted[next - x];
+      }
     }
+  });
+  std::vector<std::int64_t> widths(kLongestStroke + 1, 0);
+  for (const auto& counted : bands) {
+    for (std::size_t w = 0; w < counted.size(); ++w) widths[w] += counted[w];
   }
   int best = 0;
   for (int w = 2; w <= kLongestStroke; ++w) {
@@ -177,14 +205,19 @@ int strokeWidth(const std::uint8_t* grey, const std::uint8_t* isEdge, int width,
 // neighbours all belong to the other class joins them.
 void removeSinglePixelArtefacts(const std::uint8_t* labels, std::uint8_t* result, int width, int height) {
   forEachRow(0, height, [&](int y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t v = labels[at(x, y, width)];
-      const std::uint8_t l = labels[at(std::max(x - 1, 0), y, width)];
-      const std::uint8_t r = labels[at(std::min(x + 1, width - 1), y, width)];
-      const std::uint8_t u = labels[at(x, std::max(y - 1, 0), width)];
-      const std::uint8_t d = labels[at(x, std::min(y + 1, height - 1), width)];
-      result[at(x, y, width)] = l != v && r != v && u != v && d != v ? l : v;
-    }
+    const std::uint8_t* up = labels + at(0, std::max(y - 1, 0), width);
+    const std::uint8_t* mid = labels + at(0, y, width);
+    const std::uint8_t* down = labels + at(0, std::min(y + 1, height - 1), width);
+    std::uint8_t* __restrict out = result + at(0, y, width);
+    auto decide = [&](int x, int left, int right) {
+      const std::uint8_t v = mid[x], l = mid[left];
+      const int surrounded = (l != v) & (mid[right] != v) & (up[x] != v) & (down[x] != v);
+      out[x] = surrounded ? l : v;
+    };
+    decide(0, 0, std::min(1, width - 1));
+#pragma omp simd
+    for (int x = 1; x < width - 1; ++x) decide(x, x - 1, x + 1);
+    if (width > 1) decide(width - 1, width - 2, width - 1);
   });
 }
 
@@ -284,7 +317,7 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
   std::vector<std::uint8_t> coarse(std::size_t(width) * height);
   forEachBackgroundRow(grey, width, height, coarseWindow, [&](int y, const double* background) {
     std::uint8_t* out = coarse.data() + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) out[x] = std::uint8_t(std::min(255.0, std::round(background[x])));
+    for (int x = 0; x < width; ++x) out[x] = roundedLevel(background[x]);
   });
   // The page divided by the coarse background, counted by level through a
   // table over every pair of level and background.
@@ -314,7 +347,7 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
     std::uint8_t* out = normalised.data() + std::size_t(y) * width;
     for (int x = 0; x < width; ++x) {
       const double background = fine[x] <= inkShare * wide[x] ? std::max(1.0, double(wide[x])) : fine[x];
-      out[x] = std::uint8_t(std::min(255.0, std::round(255.0 * level[x] / background)));
+      out[x] = roundedLevel(255.0 * level[x] / background);
     }
   });
   return normalised;

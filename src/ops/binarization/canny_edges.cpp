@@ -20,14 +20,6 @@ constexpr float kTan22 = 0.41421356f;  // tan(22.5°): splits the four direction
 
 enum Mark : std::uint8_t { kNone = 0, kWeak = 1, kStrong = 2 };
 
-inline EdgeDirection directionOf(float gx, float gy) {
-  const float ax = std::abs(gx), ay = std::abs(gy);
-  const int diagonal = (gx > 0) == (gy > 0) ? int(EdgeDirection::Diagonal) : int(EdgeDirection::AntiDiagonal);
-  return EdgeDirection(ay <= kTan22 * ax   ? int(EdgeDirection::Horizontal)
-                       : ax <= kTan22 * ay ? int(EdgeDirection::Vertical)
-                                           : diagonal);
-}
-
 // Gaussian smoothing, then squared Sobel magnitudes and the direction across
 // each edge. Each thread takes a band of rows and keeps only the rows it
 // needs: the rows smoothed along (a ring of 2 r + 1) and the smoothed rows
@@ -76,22 +68,37 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
         for (int x = 0; x < width; ++x) out[x] += weight * in[x];
       }
     };
+    std::vector<float> gradientsX(static_cast<std::size_t>(width)), gradientsY(gradientsX.size());
     auto gradientRow = [&](int y) {
       const float* up = smoothedRow(std::max(y - 1, 0));
       const float* mid = smoothedRow(y);
       const float* down = smoothedRow(std::min(y + 1, height - 1));
-      float* out = square + std::size_t(y) * width;
-      EdgeDirection* direction = across + std::size_t(y) * width;
-      auto at = [&](int x, int l, int r) {
-        const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
-        const float gy = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
-        out[x] = gx * gx + gy * gy;
-        direction[x] = directionOf(gx, gy);
+      float* __restrict out = square + std::size_t(y) * width;
+      float* __restrict gxs = gradientsX.data();
+      float* __restrict gys = gradientsY.data();
+      auto gradient = [&](int x, int l, int r) {
+        gxs[x] = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
+        gys[x] = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
       };
-      at(0, 0, std::min(1, width - 1));
-#pragma omp simd
-      for (int x = 1; x < width - 1; ++x) at(x, x - 1, x + 1);
-      if (width > 1) at(width - 1, width - 2, width - 1);
+      gradient(0, 0, std::min(1, width - 1));
+      for (int x = 1; x < width - 1; ++x) gradient(x, x - 1, x + 1);
+      if (width > 1) gradient(width - 1, width - 2, width - 1);
+      // The direction across the edge: horizontal or vertical within 22.5°
+      // of the axis, else the diagonal the gradient's signs give; the
+      // comparisons are combined as numbers so that the loop runs in vector
+      // code.
+      std::uint8_t* __restrict direction = reinterpret_cast<std::uint8_t*>(across + std::size_t(y) * width);
+      for (int x = 0; x < width; ++x) {
+        const float gx = gxs[x], gy = gys[x];
+        out[x] = gx * gx + gy * gy;
+        const float ax = std::abs(gx), ay = std::abs(gy);
+        const int horizontal = ay <= kTan22 * ax ? 1 : 0;
+        const int vertical = ax <= kTan22 * ay ? 1 : 0;
+        const int sameSign = (gx > 0) == (gy > 0) ? 1 : 0;
+        const int diagonal = sameSign * int(EdgeDirection::Diagonal) + (1 - sameSign) * int(EdgeDirection::AntiDiagonal);
+        const int slanted = vertical * int(EdgeDirection::Vertical) + (1 - vertical) * diagonal;
+        direction[x] = std::uint8_t(horizontal * int(EdgeDirection::Horizontal) + (1 - horizontal) * slanted);
+      }
     };
 
     if (first < last) {
