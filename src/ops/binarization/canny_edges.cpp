@@ -49,23 +49,25 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
         padded[kRadius + width + i] = in[width - 1];
       }
       for (int x = 0; x < width; ++x) padded[kRadius + x] = in[x];
-      float* out = alongRow(u);
-      std::fill(out, out + width, 0.0f);
-      for (int i = 0; i < kTaps; ++i) {
-        const float weight = kernel[i];
-        const float* shifted = padded.data() + i;
+      // Each pixel's taps summed in a register, in the order of the taps.
+      float* __restrict out = alongRow(u);
+      const float* __restrict from = padded.data();
 #pragma omp simd
-        for (int x = 0; x < width; ++x) out[x] += weight * shifted[x];
+      for (int x = 0; x < width; ++x) {
+        float sum = 0.0f;
+        for (int i = 0; i < kTaps; ++i) sum += kernel[i] * from[x + i];
+        out[x] = sum;
       }
     };
     auto smoothDown = [&](int r) {
-      float* out = smoothedRow(r);
-      std::fill(out, out + width, 0.0f);
-      for (int i = -kRadius; i <= kRadius; ++i) {
-        const float* in = alongRow(r + i);
-        const float weight = kernel[i + kRadius];
+      const float* rows[kTaps];
+      for (int i = 0; i < kTaps; ++i) rows[i] = alongRow(r + i - kRadius);
+      float* __restrict out = smoothedRow(r);
 #pragma omp simd
-        for (int x = 0; x < width; ++x) out[x] += weight * in[x];
+      for (int x = 0; x < width; ++x) {
+        float sum = 0.0f;
+        for (int i = 0; i < kTaps; ++i) sum += kernel[i] * rows[i][x];
+        out[x] = sum;
       }
     };
     std::vector<float> gradientsX(static_cast<std::size_t>(width)), gradientsY(gradientsX.size());
@@ -200,20 +202,40 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& s
   });
 
   // Hysteresis: weak pixels joined to a strong one through weak ones stay.
-  std::vector<std::size_t> stack;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (mark[i] != kStrong) continue;
-    stack.push_back(i);
-    while (!stack.empty()) {
-      const std::size_t j = stack.back();
-      stack.pop_back();
-      const int y = int(j / width), x = int(j % width);
-      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
-        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
-          const std::size_t k = std::size_t(ny) * width + nx;
-          if (mark[k] == kWeak) {
-            mark[k] = kStrong;
-            stack.push_back(k);
+  // Which weak pixels are joined does not depend on the order they are
+  // found in; each is taken up once (kReached), and the neighbours of a
+  // pixel inside the frame are found by offsets, without bounds.
+  constexpr std::uint8_t kReached = 3;
+  struct Position {
+    int x, y;
+  };
+  std::vector<Position> stack;
+  constexpr int kAroundX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+  constexpr int kAroundY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+  std::ptrdiff_t around[8];
+  for (int n = 0; n < 8; ++n) around[n] = std::ptrdiff_t(kAroundY[n]) * width + kAroundX[n];
+  auto reach = [&](std::size_t k, int x, int y) {
+    if (mark[k] != kWeak) return;
+    mark[k] = kReached;
+    stack.push_back({x, y});
+  };
+  for (int y0 = 0; y0 < height; ++y0) {
+    for (int x0 = 0; x0 < width; ++x0) {
+      const std::size_t i = std::size_t(y0) * width + x0;
+      if (mark[i] != kStrong) continue;
+      mark[i] = kReached;
+      stack.push_back({x0, y0});
+      while (!stack.empty()) {
+        const Position p = stack.back();
+        stack.pop_back();
+        const std::size_t j = std::size_t(p.y) * width + p.x;
+        if (p.x > 0 && p.y > 0 && p.x < width - 1 && p.y < height - 1) {
+          for (int n = 0; n < 8; ++n) reach(j + around[n], p.x + kAroundX[n], p.y + kAroundY[n]);
+          continue;
+        }
+        for (int ny = std::max(p.y - 1, 0); ny <= std::min(p.y + 1, height - 1); ++ny) {
+          for (int nx = std::max(p.x - 1, 0); nx <= std::min(p.x + 1, width - 1); ++nx) {
+            reach(std::size_t(ny) * width + nx, nx, ny);
           }
         }
       }
@@ -221,7 +243,7 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& s
   }
   forEachRow(0, height, [&](int y) {
     std::uint8_t* row = mark + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) row[x] = row[x] == kStrong ? 1 : 0;
+    for (int x = 0; x < width; ++x) row[x] = row[x] == kReached ? 1 : 0;
   });
 }
 
