@@ -57,13 +57,14 @@ constexpr int kSampleBandRows = 64;
 
 std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
 
-// std::round of a value of at least 0, at most 255: halves away from zero.
-// The whole part and the rest are exact in doubles, and the loops that call
-// this run in vector code, where a call of std::round would not.
+// std::round of a value of at least 0 and below 2^31, at most 255: halves
+// away from zero. The whole part and the rest are exact in doubles, and
+// there is no call of std::round, nor std::min on doubles (a reference, so a
+// branch), to keep a loop from vector code.
 inline std::uint8_t roundedLevel(double value) {
-  const double clamped = std::min(255.0, value);
-  const int whole = int(clamped);
-  return std::uint8_t(whole + (clamped - whole >= 0.5 ? 1 : 0));
+  const double whole = double(int(value));
+  const int rounded = int(whole + (value - whole >= 0.5 ? 1.0 : 0.0));
+  return std::uint8_t(std::min(rounded, 255));
 }
 
 // The contrast map of step 1, quantised to 256 levels for Otsu. The contrast
@@ -316,8 +317,9 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
   const int coarseWindow = std::min(3 * window, kLargestWindow);
   std::vector<std::uint8_t> coarse(std::size_t(width) * height);
   forEachBackgroundRow(grey, width, height, coarseWindow, [&](int y, const double* background) {
-    std::uint8_t* out = coarse.data() + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) out[x] = roundedLevel(background[x]);
+    std::uint8_t* __restrict out = coarse.data() + std::size_t(y) * width;
+    const int count = width;
+    for (int x = 0; x < count; ++x) out[x] = roundedLevel(background[x]);
   });
   // The page divided by the coarse background, counted by level through a
   // table over every pair of level and background.
@@ -342,10 +344,11 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
   const double inkShare = (otsuThreshold(counts) + 0.5) / 255.0;
   std::vector<std::uint8_t> normalised(std::size_t(width) * height);
   forEachBackgroundRow(grey, width, height, window, [&](int y, const double* fine) {
-    const std::uint8_t* level = grey + std::size_t(y) * width;
-    const std::uint8_t* wide = coarse.data() + std::size_t(y) * width;
-    std::uint8_t* out = normalised.data() + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) {
+    const std::uint8_t* __restrict level = grey + std::size_t(y) * width;
+    const std::uint8_t* __restrict wide = coarse.data() + std::size_t(y) * width;
+    std::uint8_t* __restrict out = normalised.data() + std::size_t(y) * width;
+    const int count = width;
+    for (int x = 0; x < count; ++x) {
       const double background = fine[x] <= inkShare * wide[x] ? std::max(1.0, double(wide[x])) : fine[x];
       out[x] = roundedLevel(255.0 * level[x] / background);
     }
@@ -527,7 +530,6 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   forEachWindowRow(scratch.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
     std::uint8_t* out = result + std::size_t(row.y) * width;
-#pragma omp simd
     for (int x = 0; x < width; ++x) {
       // At most the edges' mean plus half their deviation, on squares.
       const double found = std::max(1.0, row.counts[x]);

@@ -90,7 +90,8 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
       // comparisons are combined as numbers so that the loop runs in vector
       // code.
       std::uint8_t* __restrict direction = reinterpret_cast<std::uint8_t*>(across + std::size_t(y) * width);
-      for (int x = 0; x < width; ++x) {
+      const int count = width;
+      for (int x = 0; x < count; ++x) {
         const float gx = gxs[x], gy = gys[x];
         out[x] = gx * gx + gy * gy;
         const float ax = std::abs(gx), ay = std::abs(gy);
