@@ -530,6 +530,7 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   forEachWindowRow(scratch.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
     std::uint8_t* out = result + std::size_t(row.y) * width;
+#pragma omp simd
     for (int x = 0; x < width; ++x) {
       // At most the edges' mean plus half their deviation, on squares.
       const double found = std::max(1.0, row.counts[x]);
