@@ -177,29 +177,48 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& s
 
   // Thinning: a pixel stays when it is no smaller than both neighbours across
   // its edge.
-  const std::ptrdiff_t offsets[4] = {1, std::ptrdiff_t(width) + 1, std::ptrdiff_t(width),
-                                     1 - std::ptrdiff_t(width)};
+  auto thinAtBorder = [&](int x, int y) {
+    const std::size_t i = std::size_t(y) * width + x;
+    const float m = square[i];
+    mark[i] = kNone;
+    if (m < low) return;
+    const int dx = stepX(edges.across[i]), dy = stepY(edges.across[i]);
+    const int x1 = std::clamp(x - dx, 0, width - 1), y1 = std::clamp(y - dy, 0, height - 1);
+    const int x2 = std::clamp(x + dx, 0, width - 1), y2 = std::clamp(y + dy, 0, height - 1);
+    const float before = square[std::size_t(y1) * width + x1];
+    const float after = square[std::size_t(y2) * width + x2];
+    if (m >= before && m > after) mark[i] = m >= high ? kStrong : kWeak;
+  };
   forEachRow(0, height, [&](int y) {
-    const bool borderRow = y == 0 || y == height - 1;
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = std::size_t(y) * width + x;
-      const float m = square[i];
-      mark[i] = kNone;
-      if (m < low) continue;
-      float before, after;
-      if (borderRow || x == 0 || x == width - 1) {
-        const int dx = stepX(edges.across[i]), dy = stepY(edges.across[i]);
-        const int x1 = std::clamp(x - dx, 0, width - 1), y1 = std::clamp(y - dy, 0, height - 1);
-        const int x2 = std::clamp(x + dx, 0, width - 1), y2 = std::clamp(y + dy, 0, height - 1);
-        before = square[std::size_t(y1) * width + x1];
-        after = square[std::size_t(y2) * width + x2];
-      } else {
-        const std::ptrdiff_t step = offsets[int(edges.across[i])];
-        before = square[i - step];
-        after = square[i + step];
-      }
-      if (m >= before && m > after) mark[i] = m >= high ? kStrong : kWeak;
+    if (y == 0 || y == height - 1 || width < 3) {
+      for (int x = 0; x < width; ++x) thinAtBorder(x, y);
+      return;
     }
+    thinAtBorder(0, y);
+    // Inside the frame all eight neighbours are read, and the two across the
+    // edge chosen from them, so that the loop runs in vector code.
+    const float* __restrict up = square + std::size_t(y - 1) * width;
+    const float* __restrict mid = square + std::size_t(y) * width;
+    const float* __restrict down = square + std::size_t(y + 1) * width;
+    const std::uint8_t* __restrict direction =
+        reinterpret_cast<const std::uint8_t*>(edges.across.data()) + std::size_t(y) * width;
+    std::uint8_t* __restrict out = mark + std::size_t(y) * width;
+    static_assert(int(EdgeDirection::Horizontal) == 0 && int(EdgeDirection::Diagonal) == 1 &&
+                  int(EdgeDirection::Vertical) == 2 && int(EdgeDirection::AntiDiagonal) == 3);
+    const int last = width - 1;
+    const float lowest = low, highest = high;
+    for (int x = 1; x < last; ++x) {
+      const float m = mid[x];
+      const float upLeft = up[x - 1], above = up[x], upRight = up[x + 1];
+      const float left = mid[x - 1], right = mid[x + 1];
+      const float downLeft = down[x - 1], below = down[x], downRight = down[x + 1];
+      const int d = direction[x];
+      const float before = d == 0 ? left : d == 1 ? upLeft : d == 2 ? above : downLeft;
+      const float after = d == 0 ? right : d == 1 ? downRight : d == 2 ? below : upRight;
+      const int kept = (m >= lowest ? 1 : 0) & (m >= before ? 1 : 0) & (m > after ? 1 : 0);
+      out[x] = std::uint8_t(kept * (m >= highest ? int(kStrong) : int(kWeak)));
+    }
+    thinAtBorder(width - 1, y);
   });
 
   // Hysteresis: weak pixels joined to a strong one through weak ones stay.
