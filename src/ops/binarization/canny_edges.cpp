@@ -1,6 +1,7 @@
 #include "ops/binarization/canny_edges.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/parallel.h"
@@ -159,14 +160,17 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& s
   float* square = scratch.squares.get();
   smoothedGradients(grey, width, height, square, edges.across.data());
 
-  std::vector<float> bandLargest(std::size_t(threadCount()), 0.0f);
+  // The largest square, found on the bits of the floats: they order as the
+  // values do, the squares being no less than +0, and whole numbers give
+  // the largest in vector code, where floats would not.
+  std::vector<std::uint32_t> bandLargest(std::size_t(threadCount()), 0);
   forEachBand(std::int64_t(count), int(bandLargest.size()),
               [&](int band, std::int64_t first, std::int64_t last) {
-                float own = 0;
-                for (std::int64_t i = first; i < last; ++i) own = std::max(own, square[i]);
+                std::uint32_t own = 0;
+                for (std::int64_t i = first; i < last; ++i) own = std::max(own, std::bit_cast<std::uint32_t>(square[i]));
                 bandLargest[std::size_t(band)] = own;
               });
-  const float largest = *std::max_element(bandLargest.begin(), bandLargest.end());
+  const float largest = std::bit_cast<float>(*std::max_element(bandLargest.begin(), bandLargest.end()));
   std::uint8_t* mark = edges.isEdge.data();
   if (!(largest > 0)) {
     std::fill(mark, mark + count, 0);
