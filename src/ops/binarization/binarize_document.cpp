@@ -167,9 +167,10 @@ void strokeEdges(const std::uint8_t* levels, int width, int height, CannyEdges& 
     cannyEdges(levels, width, height, scratch, edges);
   }
   forEachRow(0, height, [&](int y) {
-    const std::uint8_t* contrasts = contrast.row(y);
-    std::uint8_t* isEdge = edges.isEdge.data() + at(0, y, width);
-    for (int x = 0; x < width; ++x) isEdge[x] = contrasts[x] > contrastThreshold && isEdge[x] ? 1 : 0;
+    const std::uint8_t* __restrict contrasts = contrast.row(y);
+    std::uint8_t* __restrict isEdge = edges.isEdge.data() + at(0, y, width);
+    const int count = width, threshold = contrastThreshold;
+    for (int x = 0; x < count; ++x) isEdge[x] = std::uint8_t((contrasts[x] > threshold ? 1 : 0) & (isEdge[x] != 0 ? 1 : 0));
   });
 }
 
@@ -412,8 +413,11 @@ int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
 void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_t undecided) {
   BytePlane open(width, height);
   forEachRow(0, height, [&](int y) {
-    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i)
-      open.bytes[i] = labels[i] == undecided;
+    const std::uint8_t* __restrict label = labels + at(0, y, width);
+    std::uint8_t* __restrict isOpen = open.row(y);
+    const int count = width;
+    const std::uint8_t open = undecided;
+    for (int x = 0; x < count; ++x) isOpen[x] = label[x] == open ? 1 : 0;
   });
   const Components regions = findComponents(open, Connectivity::Four);
   std::vector<std::int64_t> inkVotes(std::size_t(regions.count()), 0), paperVotes(inkVotes);
@@ -480,14 +484,23 @@ void keepStrokesNearCertainInk(const std::uint8_t* page, std::uint8_t* labels, i
   const double needed = kQ * darkSum / darkCount;
 
   std::vector<std::uint8_t> certain(ink.bytes.size()), nearCertain(ink.bytes.size());
+  // Levels are whole: those at least `needed` below the paper are the
+  // levels up to `darkest`.
+  int darkest = -1;
+  while (darkest < 255 && 255.0 - (darkest + 1) >= needed) ++darkest;
   forEachRow(0, height, [&](int y) {
-    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
-      certain[i] = ink.bytes[i] & (255.0 - page[i] >= needed);
-    }
+    const std::uint8_t* __restrict isInk = ink.row(y);
+    const std::uint8_t* __restrict level = page + at(0, y, width);
+    std::uint8_t* __restrict out = certain.data() + at(0, y, width);
+    const int count = width, upTo = darkest;
+    for (int x = 0; x < count; ++x) out[x] = std::uint8_t(isInk[x] & (level[x] <= upTo ? 1 : 0));
   });
   forEachWindowSumRow(certain.data(), width, height, window, [&](const WindowRow& row) {
-    std::uint8_t* out = nearCertain.data() + at(0, row.y, width);
-    for (int x = 0; x < width; ++x) out[x] = row.sums[x] > 0;
+    std::uint8_t* __restrict out = nearCertain.data() + at(0, row.y, width);
+    const double* __restrict sums = row.sums;
+    const int count = width;
+    // The sums are whole counts, well within an int.
+    for (int x = 0; x < count; ++x) out[x] = std::uint8_t(std::min(int(sums[x]), 1));
   });
   const Components strokes = findComponents(ink, Connectivity::Eight);
   std::vector<std::uint8_t> kept(std::size_t(strokes.count()), 0);

@@ -266,8 +266,9 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& s
     }
   }
   forEachRow(0, height, [&](int y) {
-    std::uint8_t* row = mark + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) row[x] = row[x] == kReached ? 1 : 0;
+    std::uint8_t* __restrict row = mark + std::size_t(y) * width;
+    const int count = width;
+    for (int x = 0; x < count; ++x) row[x] = row[x] == kReached ? 1 : 0;
   });
 }
 
