@@ -364,18 +364,35 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
 std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const CannyEdges& edges, int width,
                                             int height) {
   std::vector<std::uint8_t> result(std::size_t(width) * height);
-  const std::ptrdiff_t offsets[4] = {1, std::ptrdiff_t(width) + 1, std::ptrdiff_t(width),
-                                     1 - std::ptrdiff_t(width)};
   forEachRow(0, height, [&](int y) {
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = at(x, y, width);
-      if (!edges.isEdge[i] || x == 0 || y == 0 || x == width - 1 || y == height - 1) {
-        result[i] = levels[i];
-        continue;
-      }
-      const std::ptrdiff_t step = offsets[int(edges.across[i])];
-      result[i] = std::uint8_t((levels[i - step] + levels[i + step] + 1) / 2);
+    const std::uint8_t* __restrict mid = levels + at(0, y, width);
+    std::uint8_t* __restrict out = result.data() + at(0, y, width);
+    if (y == 0 || y == height - 1 || width < 3) {
+      std::copy(mid, mid + width, out);
+      return;
     }
+    // Inside the frame all eight neighbours are read, and the two across the
+    // edge chosen from them, so that the loop runs in vector code.
+    const std::uint8_t* __restrict up = levels + at(0, y - 1, width);
+    const std::uint8_t* __restrict down = levels + at(0, y + 1, width);
+    const std::uint8_t* __restrict isEdge = edges.isEdge.data() + at(0, y, width);
+    const std::uint8_t* __restrict direction =
+        reinterpret_cast<const std::uint8_t*>(edges.across.data()) + at(0, y, width);
+    static_assert(int(EdgeDirection::Horizontal) == 0 && int(EdgeDirection::Diagonal) == 1 &&
+                  int(EdgeDirection::Vertical) == 2 && int(EdgeDirection::AntiDiagonal) == 3);
+    out[0] = mid[0];
+    const int last = width - 1;
+    for (int x = 1; x < last; ++x) {
+      const int upLeft = up[x - 1], above = up[x], upRight = up[x + 1];
+      const int left = mid[x - 1], own = mid[x], right = mid[x + 1];
+      const int downLeft = down[x - 1], below = down[x], downRight = down[x + 1];
+      const int d = direction[x];
+      const int before = d == 0 ? left : d == 1 ? upLeft : d == 2 ? above : downLeft;
+      const int after = d == 0 ? right : d == 1 ? downRight : d == 2 ? below : upRight;
+      const int acrossMean = (before + after + 1) / 2;
+      out[x] = std::uint8_t(isEdge[x] != 0 ? acrossMean : own);
+    }
+    out[last] = mid[last];
   });
   return result;
 }
