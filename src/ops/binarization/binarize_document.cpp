@@ -159,13 +159,10 @@ class AdaptiveContrast {
 };
 
 // Step 2: Canny's edges where the adaptive contrast is high, into `edges`.
-void strokeEdges(const std::uint8_t* levels, int width, int height, CannyEdges& edges) {
+void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch& scratch, CannyEdges& edges) {
   const AdaptiveContrast contrast(levels, width, height);
   const int contrastThreshold = contrast.otsuSplit();
-  {
-    CannyScratch scratch;
-    cannyEdges(levels, width, height, scratch, edges);
-  }
+  cannyEdges(levels, width, height, scratch, edges);
   forEachRow(0, height, [&](int y) {
     const std::uint8_t* __restrict contrasts = contrast.row(y);
     std::uint8_t* __restrict isEdge = edges.isEdge.data() + at(0, y, width);
@@ -295,9 +292,11 @@ void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& edges, std:
 
 // The background at a scale: a grey closing over the window wipes out the
 // strokes narrower than it, and a mean over the window smooths what is left.
+// `closed` holds the closing.
 template <typename RowFn>
-void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int window, RowFn rowFn) {
-  const std::vector<std::uint8_t> closed = greyClosing(grey, width, height, window);
+void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int window,
+                          std::vector<std::uint8_t>& closed, RowFn rowFn) {
+  greyClosing(grey, width, height, window, closed);
   const double area = double(window) * window;
   forEachWindowSumRow(closed.data(), width, height, window, [&](const WindowRow& row) {
     thread_local std::vector<double> background;
@@ -313,11 +312,12 @@ void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int w
 // scales, the window and three times it: where the fine background lies as
 // far below the coarse one as ink does (Otsu's split of the page divided by
 // the coarse background), it is a stroke, and the coarse one holds.
-std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int width, int height,
-                                                 int window) {
+// `closed` is left with a plane of the picture's size, free for other use.
+std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int width, int height, int window,
+                                                 std::vector<std::uint8_t>& closed) {
   const int coarseWindow = std::min(3 * window, kLargestWindow);
   std::vector<std::uint8_t> coarse(std::size_t(width) * height);
-  forEachBackgroundRow(grey, width, height, coarseWindow, [&](int y, const double* background) {
+  forEachBackgroundRow(grey, width, height, coarseWindow, closed, [&](int y, const double* background) {
     std::uint8_t* __restrict out = coarse.data() + std::size_t(y) * width;
     const int count = width;
     for (int x = 0; x < count; ++x) out[x] = roundedLevel(background[x]);
@@ -344,7 +344,7 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
   }
   const double inkShare = (otsuThreshold(counts) + 0.5) / 255.0;
   std::vector<std::uint8_t> normalised(std::size_t(width) * height);
-  forEachBackgroundRow(grey, width, height, window, [&](int y, const double* fine) {
+  forEachBackgroundRow(grey, width, height, window, closed, [&](int y, const double* fine) {
     const std::uint8_t* __restrict level = grey + std::size_t(y) * width;
     const std::uint8_t* __restrict wide = coarse.data() + std::size_t(y) * width;
     std::uint8_t* __restrict out = normalised.data() + std::size_t(y) * width;
@@ -400,7 +400,7 @@ std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const Ca
 // Step 3 on the whole page when it is small, and on bands of rows spread
 // evenly over it when it is large: the most frequent width is a statistic of
 // the whole page, which some four million of its pixels settle as well.
-int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
+int sampledStrokeWidth(const std::uint8_t* grey, int width, int height, CannyScratch& scratch) {
   const std::int64_t pixels = std::int64_t(width) * height;
   const int every = int(
       std::min<std::int64_t>(height / kSampleBandRows + 1, (pixels + kLargestSample - 1) / kLargestSample));
@@ -416,7 +416,7 @@ int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
     grey = sample.data();
   }
   CannyEdges edges;
-  strokeEdges(grey, width, sampleRows, edges);
+  strokeEdges(grey, width, sampleRows, scratch, edges);
   return strokeWidth(grey, edges.isEdge.data(), width, sampleRows);
 }
 
@@ -427,8 +427,13 @@ int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
 // test saw no edge and the background the normalised page divides by was the
 // stroke itself; a wide stretch of paper, a stain or a large counter is
 // rimmed by the paper beside the strokes, and stays paper.
-void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_t undecided) {
-  BytePlane open(width, height);
+// `spare` lends its plane of the picture's size, and has it back after.
+void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_t undecided,
+                        std::vector<std::uint8_t>& spare) {
+  BytePlane open;
+  open.width = width;
+  open.height = height;
+  open.bytes = std::move(spare);
   forEachRow(0, height, [&](int y) {
     const std::uint8_t* __restrict label = labels + at(0, y, width);
     std::uint8_t* __restrict isOpen = open.row(y);
@@ -461,6 +466,7 @@ void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_
     std::fill(labels + std::size_t(run.y) * width + run.first, labels + std::size_t(run.y) * width + run.last,
               label);
   }
+  spare = std::move(open.bytes);
 }
 
 // Hysteresis on the distance below the background, after B. Gatos,
@@ -474,10 +480,14 @@ void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_
 // clean page is about the ink's own. A connected stroke of the edge test's
 // ink stays when a certain pixel lies within the test's window of it: grain
 // and specks of paper go, pale strokes beside dark ones stay.
-void keepStrokesNearCertainInk(const std::uint8_t* page, std::uint8_t* labels, int width, int height,
-                               int window) {
+// `spareA` and `spareB` are planes of the picture's size, free for use.
+void keepStrokesNearCertainInk(const std::uint8_t* page, std::uint8_t* labels, int width, int height, int window,
+                               std::vector<std::uint8_t>& spareA, std::vector<std::uint8_t>& spareB) {
   constexpr double kQ = 0.6;
-  BytePlane ink(width, height);
+  BytePlane ink;
+  ink.width = width;
+  ink.height = height;
+  ink.bytes = std::move(spareA);
   std::vector<GreyCounts> bands(std::size_t(threadCount()), GreyCounts{});
   forEachBand(std::int64_t(ink.bytes.size()), int(bands.size()),
               [&](int band, std::int64_t first, std::int64_t last) {
@@ -500,7 +510,8 @@ void keepStrokesNearCertainInk(const std::uint8_t* page, std::uint8_t* labels, i
   if (darkCount == 0) return;
   const double needed = kQ * darkSum / darkCount;
 
-  std::vector<std::uint8_t> certain(ink.bytes.size()), nearCertain(ink.bytes.size());
+  std::vector<std::uint8_t>& certain = spareB;
+  std::vector<std::uint8_t> nearCertain(ink.bytes.size());
   // Levels are whole: those at least `needed` below the paper are the
   // levels up to `darkest`.
   int darkest = -1;
@@ -544,12 +555,20 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   };
   const std::uint8_t* grey = input.grey;
   const int width = input.width, height = input.height;
-  const int window = 2 * sampledStrokeWidth(grey, width, height) + 1;
+  // The gradient squares of the whole page serve the sample first; planes of
+  // the page's size pass from one pass to the next, so that few are new.
+  CannyScratch cannyScratch;
+  cannyScratch.size = std::size_t(width) * height;
+  cannyScratch.squares.reset(new float[cannyScratch.size]);
+  const int window = 2 * sampledStrokeWidth(grey, width, height, cannyScratch) + 1;
   passDone(10);
-  const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
+  std::vector<std::uint8_t> spare;
+  const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window, spare);
   passDone(35);
   CannyEdges edges;
-  strokeEdges(page.data(), width, height, edges);
+  edges.isEdge = std::move(spare);
+  strokeEdges(page.data(), width, height, cannyScratch, edges);
+  cannyScratch = CannyScratch{};
   passDone(50);
 
   // The labels go to `result`, and `scratch` serves the passes that need a
@@ -572,16 +591,16 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
     }
   });
   passDone(65);
-  decideByNeighbours(result, width, height, kUndecided);
+  decideByNeighbours(result, width, height, kUndecided, scratch);
   passDone(75);
 
   removeSpecks(result, scratch.data(), width, height);
   separateAcrossEdges(page.data(), edges, scratch.data(), width, height);
+  spare = std::move(edges.isEdge);
   edges = CannyEdges{};
   removeSinglePixelArtefacts(scratch.data(), result, width, height);
-  scratch = std::vector<std::uint8_t>{};
   passDone(85);
-  keepStrokesNearCertainInk(page.data(), result, width, height, window);
+  keepStrokesNearCertainInk(page.data(), result, width, height, window, scratch, spare);
 }
 
 }  // namespace gradbin

@@ -151,7 +151,7 @@ constexpr int stepY(EdgeDirection direction) {
 
 void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& scratch, CannyEdges& edges) {
   const std::size_t count = std::size_t(width) * height;
-  if (scratch.size != count) {
+  if (scratch.size < count) {
     scratch.squares.reset(new float[count]);
     scratch.size = count;
   }

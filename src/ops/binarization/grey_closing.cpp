@@ -108,8 +108,14 @@ void columnsExtreme(const std::uint8_t* in, std::size_t inStride, std::uint8_t* 
 }  // namespace
 
 std::vector<std::uint8_t> greyClosing(const std::uint8_t* plane, int width, int height, int window) {
-  std::vector<std::uint8_t> result(plane, plane + std::size_t(width) * height);
-  if (width <= 0 || height <= 0) return result;
+  std::vector<std::uint8_t> result;
+  greyClosing(plane, width, height, window, result);
+  return result;
+}
+
+void greyClosing(const std::uint8_t* plane, int width, int height, int window, std::vector<std::uint8_t>& result) {
+  result.assign(plane, plane + std::size_t(std::max(width, 0)) * std::max(height, 0));
+  if (width <= 0 || height <= 0) return;
   rowsExtreme(result.data(), width, height, window, 0, larger);
   // The largest down the columns, then the smallest of those, strip by strip.
   const int strips = (width + kStripColumns - 1) / kStripColumns;
@@ -128,7 +134,6 @@ std::vector<std::uint8_t> greyClosing(const std::uint8_t* plane, int width, int 
     }
   });
   rowsExtreme(result.data(), width, height, window, 255, smaller);
-  return result;
 }
 
 }  // namespace gradbin
