@@ -347,10 +347,16 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
   forEachBackgroundRow(grey, width, height, window, closed, [&](int y, const double* fine) {
     const std::uint8_t* __restrict level = grey + std::size_t(y) * width;
     const std::uint8_t* __restrict wide = coarse.data() + std::size_t(y) * width;
+    const double* __restrict fineBackground = fine;
     std::uint8_t* __restrict out = normalised.data() + std::size_t(y) * width;
+    // Locals and selects, not captured values and std::max, so that the
+    // loop runs in vector code.
     const int count = width;
+    const double share = inkShare;
     for (int x = 0; x < count; ++x) {
-      const double background = fine[x] <= inkShare * wide[x] ? std::max(1.0, double(wide[x])) : fine[x];
+      const double coarseLevel = wide[x];
+      const double coarseBackground = coarseLevel > 1.0 ? coarseLevel : 1.0;
+      const double background = fineBackground[x] <= share * coarseLevel ? coarseBackground : fineBackground[x];
       out[x] = roundedLevel(255.0 * level[x] / background);
     }
   });

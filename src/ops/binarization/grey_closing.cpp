@@ -69,31 +69,29 @@ void columnsExtreme(const std::uint8_t* in, std::size_t inStride, std::uint8_t* 
   const int length = height + window - 1;
   forward.resize(std::size_t(length) * columns);
   backward.resize(std::size_t(length) * columns);
-  auto padded = [&](int p, std::uint8_t* to) {
+  // Row p of the padded column: the input's row, or neutral beyond it.
+  thread_local std::vector<std::uint8_t> neutralRow;
+  neutralRow.assign(std::size_t(columns), neutral);
+  auto padded = [&](int p) {
     const int y = p - before;
-    if (y < 0 || y >= height) {
-      std::fill(to, to + columns, neutral);
-    } else {
-      const std::uint8_t* row = in + std::size_t(y) * inStride;
-      std::copy(row, row + columns, to);
-    }
+    return y < 0 || y >= height ? neutralRow.data() : in + std::size_t(y) * inStride;
   };
   auto line = [&](std::vector<std::uint8_t>& plane, int p) { return plane.data() + std::size_t(p) * columns; };
   for (int start = 0; start < length; start += window) {
     const int end = std::min(length, start + window);
-    padded(start, line(forward, start));
+    std::copy(padded(start), padded(start) + columns, line(forward, start));
     for (int p = start + 1; p < end; ++p) {
       std::uint8_t* __restrict to = line(forward, p);
       const std::uint8_t* __restrict previous = line(forward, p - 1);
-      padded(p, to);
-      for (int x = 0; x < columns; ++x) to[x] = extreme(previous[x], to[x]);
+      const std::uint8_t* __restrict value = padded(p);
+      for (int x = 0; x < columns; ++x) to[x] = extreme(previous[x], value[x]);
     }
-    padded(end - 1, line(backward, end - 1));
+    std::copy(padded(end - 1), padded(end - 1) + columns, line(backward, end - 1));
     for (int p = end - 2; p >= start; --p) {
       std::uint8_t* __restrict to = line(backward, p);
       const std::uint8_t* __restrict following = line(backward, p + 1);
-      padded(p, to);
-      for (int x = 0; x < columns; ++x) to[x] = extreme(following[x], to[x]);
+      const std::uint8_t* __restrict value = padded(p);
+      for (int x = 0; x < columns; ++x) to[x] = extreme(following[x], value[x]);
     }
   }
   // The window [y, y + window) of the padded column spans at most two blocks.
