@@ -64,7 +64,12 @@ void documentOnA4(benchmark::State& state) {
   state.SetLabel(pageFile().filename().string());
 }
 
-BENCHMARK(documentOnA4)->Name("BinarizeDocument/A4")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
+BENCHMARK(documentOnA4)
+    ->Name("BinarizeDocument/A4")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 // rows with rings of smoothed rows, reads neighbours by offsets inside the
 // frame and grows the hysteresis from a stack; it must give the same edges
 // and directions, bit for bit.
+#include "ops/binarization/canny_edges.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "ops/binarization/canny_edges.h"
 #include "platform/random.h"
 
 namespace gradbin {
@@ -34,7 +35,9 @@ CannyEdges plainCanny(const Picture& picture) {
     total += kernel[i + kRadius] = float(std::exp(-i * i / (2 * sigma * sigma)));
   }
   for (float& weight : kernel) weight /= total;
-  auto index = [&](int x, int y) { return std::size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1); };
+  auto index = [&](int x, int y) {
+    return std::size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1);
+  };
 
   // Smoothing along the rows, then down the columns, each sum in the order
   // of the taps.
@@ -100,7 +103,9 @@ CannyEdges plainCanny(const Picture& picture) {
     for (int x = 0; x < w; ++x) {
       const EdgeDirection direction = edges.across[index(x, y)];
       const int dx = direction == EdgeDirection::Vertical ? 0 : 1;
-      const int dy = direction == EdgeDirection::Horizontal ? 0 : direction == EdgeDirection::AntiDiagonal ? -1 : 1;
+      const int dy = direction == EdgeDirection::Horizontal     ? 0
+                     : direction == EdgeDirection::AntiDiagonal ? -1
+                                                                : 1;
       const float m = squares[index(x, y)];
       if (m >= low && m >= squares[index(x - dx, y - dy)] && m > squares[index(x + dx, y + dy)])
         mark[index(x, y)] = m >= high ? kStrong : kWeak;

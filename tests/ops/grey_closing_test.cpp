@@ -1,13 +1,14 @@
 // The grey closing against its definition: the smallest, over the window
 // around a pixel, of the largest level in the window around each of those
 // pixels, both windows cut at the picture's borders.
+#include "ops/binarization/grey_closing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "ops/binarization/grey_closing.h"
 #include "platform/random.h"
 
 namespace gradbin {

@@ -73,7 +73,8 @@ inline std::uint8_t roundedLevel(double value) {
 // plane of contrasts is kept.
 class AdaptiveContrast {
  public:
-  AdaptiveContrast(const std::uint8_t* grey, int width, int height) : grey_(grey), width_(width), height_(height) {
+  AdaptiveContrast(const std::uint8_t* grey, int width, int height)
+      : grey_(grey), width_(width), height_(height) {
     const GreyCounts counts = countGreyLevels(grey, width, height);
     double total = 0, sum = 0, squares = 0;
     for (int level = 0; level < 256; ++level) {
@@ -159,7 +160,8 @@ class AdaptiveContrast {
 };
 
 // Step 2: Canny's edges where the adaptive contrast is high, into `edges`.
-void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch& scratch, CannyEdges& edges) {
+void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch& scratch,
+                 CannyEdges& edges) {
   const AdaptiveContrast contrast(levels, width, height);
   const int contrastThreshold = contrast.otsuSplit();
   cannyEdges(levels, width, height, scratch, edges);
@@ -167,7 +169,8 @@ void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch
     const std::uint8_t* __restrict contrasts = contrast.row(y);
     std::uint8_t* __restrict isEdge = edges.isEdge.data() + at(0, y, width);
     const int count = width, threshold = contrastThreshold;
-    for (int x = 0; x < count; ++x) isEdge[x] = std::uint8_t((contrasts[x] > threshold ? 1 : 0) & (isEdge[x] != 0 ? 1 : 0));
+    for (int x = 0; x < count; ++x)
+      isEdge[x] = std::uint8_t((contrasts[x] > threshold ? 1 : 0) & (isEdge[x] != 0 ? 1 : 0));
   });
 }
 
@@ -356,7 +359,8 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
     for (int x = 0; x < count; ++x) {
       const double coarseLevel = wide[x];
       const double coarseBackground = coarseLevel > 1.0 ? coarseLevel : 1.0;
-      const double background = fineBackground[x] <= share * coarseLevel ? coarseBackground : fineBackground[x];
+      const double background =
+          fineBackground[x] <= share * coarseLevel ? coarseBackground : fineBackground[x];
       out[x] = roundedLevel(255.0 * level[x] / background);
     }
   });
@@ -487,8 +491,9 @@ void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_
 // ink stays when a certain pixel lies within the test's window of it: grain
 // and specks of paper go, pale strokes beside dark ones stay.
 // `spareA` and `spareB` are planes of the picture's size, free for use.
-void keepStrokesNearCertainInk(const std::uint8_t* page, std::uint8_t* labels, int width, int height, int window,
-                               std::vector<std::uint8_t>& spareA, std::vector<std::uint8_t>& spareB) {
+void keepStrokesNearCertainInk(const std::uint8_t* page, std::uint8_t* labels, int width, int height,
+                               int window, std::vector<std::uint8_t>& spareA,
+                               std::vector<std::uint8_t>& spareB) {
   constexpr double kQ = 0.6;
   BytePlane ink;
   ink.width = width;

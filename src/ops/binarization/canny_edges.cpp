@@ -99,7 +99,8 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
         const int horizontal = ay <= kTan22 * ax ? 1 : 0;
         const int vertical = ax <= kTan22 * ay ? 1 : 0;
         const int sameSign = (gx > 0) == (gy > 0) ? 1 : 0;
-        const int diagonal = sameSign * int(EdgeDirection::Diagonal) + (1 - sameSign) * int(EdgeDirection::AntiDiagonal);
+        const int diagonal =
+            sameSign * int(EdgeDirection::Diagonal) + (1 - sameSign) * int(EdgeDirection::AntiDiagonal);
         const int slanted = vertical * int(EdgeDirection::Vertical) + (1 - vertical) * diagonal;
         direction[x] = std::uint8_t(horizontal * int(EdgeDirection::Horizontal) + (1 - horizontal) * slanted);
       }
@@ -167,7 +168,8 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& s
   forEachBand(std::int64_t(count), int(bandLargest.size()),
               [&](int band, std::int64_t first, std::int64_t last) {
                 std::uint32_t own = 0;
-                for (std::int64_t i = first; i < last; ++i) own = std::max(own, std::bit_cast<std::uint32_t>(square[i]));
+                for (std::int64_t i = first; i < last; ++i)
+                  own = std::max(own, std::bit_cast<std::uint32_t>(square[i]));
                 bandLargest[std::size_t(band)] = own;
               });
   const float largest = std::bit_cast<float>(*std::max_element(bandLargest.begin(), bandLargest.end()));

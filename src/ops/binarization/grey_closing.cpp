@@ -62,9 +62,8 @@ void rowsExtreme(std::uint8_t* plane, int width, int height, int window, std::ui
 // padded column, each step a vector loop across the strip.
 template <typename Extreme>
 void columnsExtreme(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std::size_t outStride,
-                    int columns, int height,
-                    int window, std::uint8_t neutral, Extreme extreme, std::vector<std::uint8_t>& forward,
-                    std::vector<std::uint8_t>& backward) {
+                    int columns, int height, int window, std::uint8_t neutral, Extreme extreme,
+                    std::vector<std::uint8_t>& forward, std::vector<std::uint8_t>& backward) {
   const int before = window / 2;
   const int length = height + window - 1;
   forward.resize(std::size_t(length) * columns);
@@ -76,7 +75,9 @@ void columnsExtreme(const std::uint8_t* in, std::size_t inStride, std::uint8_t* 
     const int y = p - before;
     return y < 0 || y >= height ? neutralRow.data() : in + std::size_t(y) * inStride;
   };
-  auto line = [&](std::vector<std::uint8_t>& plane, int p) { return plane.data() + std::size_t(p) * columns; };
+  auto line = [&](std::vector<std::uint8_t>& plane, int p) {
+    return plane.data() + std::size_t(p) * columns;
+  };
   for (int start = 0; start < length; start += window) {
     const int end = std::min(length, start + window);
     std::copy(padded(start), padded(start) + columns, line(forward, start));
@@ -111,7 +112,8 @@ std::vector<std::uint8_t> greyClosing(const std::uint8_t* plane, int width, int 
   return result;
 }
 
-void greyClosing(const std::uint8_t* plane, int width, int height, int window, std::vector<std::uint8_t>& result) {
+void greyClosing(const std::uint8_t* plane, int width, int height, int window,
+                 std::vector<std::uint8_t>& result) {
   result.assign(plane, plane + std::size_t(std::max(width, 0)) * std::max(height, 0));
   if (width <= 0 || height <= 0) return;
   rowsExtreme(result.data(), width, height, window, 0, larger);
@@ -122,8 +124,8 @@ void greyClosing(const std::uint8_t* plane, int width, int height, int window, s
     const int x0 = strip * kStripColumns, columns = std::min(kStripColumns, width - x0);
     dilated.resize(std::size_t(height) * columns);
     const std::size_t strideOfStrip = std::size_t(columns);
-    columnsExtreme(result.data() + x0, std::size_t(width), dilated.data(), strideOfStrip, columns, height, window,
-                   0, larger, forward, backward);
+    columnsExtreme(result.data() + x0, std::size_t(width), dilated.data(), strideOfStrip, columns, height,
+                   window, 0, larger, forward, backward);
     columnsExtreme(dilated.data(), strideOfStrip, dilated.data(), strideOfStrip, columns, height, window, 255,
                    smaller, forward, backward);
     for (int y = 0; y < height; ++y) {

@@ -12,6 +12,7 @@ namespace gradbin {
 // cost per pixel independent of the window.
 std::vector<std::uint8_t> greyClosing(const std::uint8_t* plane, int width, int height, int window);
 // The same into `result`, whose memory serves again when it is large enough.
-void greyClosing(const std::uint8_t* plane, int width, int height, int window, std::vector<std::uint8_t>& result);
+void greyClosing(const std::uint8_t* plane, int width, int height, int window,
+                 std::vector<std::uint8_t>& result);
 
 }  // namespace gradbin
