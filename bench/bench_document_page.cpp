@@ -22,7 +22,7 @@ constexpr int kA4Width = 2480;
 constexpr int kA4Height = 3508;
 
 std::filesystem::path pageFile() {
-  const std::filesystem::path repository = std::filesystem::path(__FILE__).parent_path().parent_path();
+  const std::filesystem::path repository = GRADBIN_SOURCE_DIR;
   const std::filesystem::path contestPage =
       repository.parent_path() / "shared" / "documents" / "dibco2009" / "P01.webp";
   if (std::filesystem::exists(contestPage)) return contestPage;
