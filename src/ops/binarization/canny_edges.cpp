@@ -143,6 +143,74 @@ float highSquare(const float* square, std::size_t count, float largest) {
   return float(bin + 1) / scale;
 }
 
+// Hysteresis: weak pixels joined to a strong one through weak ones stay,
+// marked kReached as they are taken up, strong ones too. Which pixels are
+// joined does not depend on the order they are found in. Each band of rows
+// first grows from its strong pixels within its own rows, side by side; then
+// growth goes on, over the whole picture, from the pixels reached on either
+// side of each cut between bands. A weak pixel joined to a strong one is
+// reached: the first step of its path that leaves the pixels reached in the
+// bands crosses a cut, and the second stage starts there.
+constexpr std::uint8_t kReached = 3;
+
+void growFromStrong(std::uint8_t* mark, int width, int height) {
+  struct Position {
+    int x, y;
+  };
+  constexpr int kAroundX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+  constexpr int kAroundY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+  std::ptrdiff_t around[8];
+  for (int n = 0; n < 8; ++n) around[n] = std::ptrdiff_t(kAroundY[n]) * width + kAroundX[n];
+  // Grows from the pixels on `stack` within rows [top, bottom); the
+  // neighbours of a pixel inside those rows' frame are found by offsets.
+  auto grow = [&](std::vector<Position>& stack, int top, int bottom) {
+    auto reach = [&](std::size_t k, int x, int y) {
+      if (mark[k] != kWeak) return;
+      mark[k] = kReached;
+      stack.push_back({x, y});
+    };
+    while (!stack.empty()) {
+      const Position p = stack.back();
+      stack.pop_back();
+      const std::size_t j = std::size_t(p.y) * width + p.x;
+      if (p.x > 0 && p.y > top && p.x < width - 1 && p.y < bottom - 1) {
+        for (int n = 0; n < 8; ++n) reach(j + around[n], p.x + kAroundX[n], p.y + kAroundY[n]);
+        continue;
+      }
+      for (int ny = std::max(p.y - 1, top); ny <= std::min(p.y + 1, bottom - 1); ++ny) {
+        for (int nx = std::max(p.x - 1, 0); nx <= std::min(p.x + 1, width - 1); ++nx) {
+          reach(std::size_t(ny) * width + nx, nx, ny);
+        }
+      }
+    }
+  };
+  std::vector<int> cuts(std::size_t(threadCount()), 0);
+  forEachBand(height, int(cuts.size()), [&](int band, std::int64_t first, std::int64_t last) {
+    cuts[std::size_t(band)] = int(first);
+    std::vector<Position> stack;
+    for (int y = int(first); y < int(last); ++y) {
+      std::uint8_t* row = mark + std::size_t(y) * width;
+      for (int x = 0; x < width; ++x) {
+        if (row[x] != kStrong) continue;
+        row[x] = kReached;
+        stack.push_back({x, y});
+        grow(stack, int(first), int(last));
+      }
+    }
+  });
+  std::vector<Position> stack;
+  for (const int cut : cuts) {
+    if (cut <= 0) continue;
+    for (int y = cut - 1; y <= cut; ++y) {
+      const std::uint8_t* row = mark + std::size_t(y) * width;
+      for (int x = 0; x < width; ++x) {
+        if (row[x] == kReached) stack.push_back({x, y});
+      }
+    }
+  }
+  grow(stack, 0, height);
+}
+
 constexpr int stepX(EdgeDirection direction) { return direction == EdgeDirection::Vertical ? 0 : 1; }
 constexpr int stepY(EdgeDirection direction) {
   return direction == EdgeDirection::Horizontal ? 0 : direction == EdgeDirection::AntiDiagonal ? -1 : 1;
@@ -227,46 +295,7 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& s
     thinAtBorder(width - 1, y);
   });
 
-  // Hysteresis: weak pixels joined to a strong one through weak ones stay.
-  // Which weak pixels are joined does not depend on the order they are
-  // found in; each is taken up once (kReached), and the neighbours of a
-  // pixel inside the frame are found by offsets, without bounds.
-  constexpr std::uint8_t kReached = 3;
-  struct Position {
-    int x, y;
-  };
-  std::vector<Position> stack;
-  constexpr int kAroundX[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-  constexpr int kAroundY[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-  std::ptrdiff_t around[8];
-  for (int n = 0; n < 8; ++n) around[n] = std::ptrdiff_t(kAroundY[n]) * width + kAroundX[n];
-  auto reach = [&](std::size_t k, int x, int y) {
-    if (mark[k] != kWeak) return;
-    mark[k] = kReached;
-    stack.push_back({x, y});
-  };
-  for (int y0 = 0; y0 < height; ++y0) {
-    for (int x0 = 0; x0 < width; ++x0) {
-      const std::size_t i = std::size_t(y0) * width + x0;
-      if (mark[i] != kStrong) continue;
-      mark[i] = kReached;
-      stack.push_back({x0, y0});
-      while (!stack.empty()) {
-        const Position p = stack.back();
-        stack.pop_back();
-        const std::size_t j = std::size_t(p.y) * width + p.x;
-        if (p.x > 0 && p.y > 0 && p.x < width - 1 && p.y < height - 1) {
-          for (int n = 0; n < 8; ++n) reach(j + around[n], p.x + kAroundX[n], p.y + kAroundY[n]);
-          continue;
-        }
-        for (int ny = std::max(p.y - 1, 0); ny <= std::min(p.y + 1, height - 1); ++ny) {
-          for (int nx = std::max(p.x - 1, 0); nx <= std::min(p.x + 1, width - 1); ++nx) {
-            reach(std::size_t(ny) * width + nx, nx, ny);
-          }
-        }
-      }
-    }
-  }
+  growFromStrong(mark, width, height);
   forEachRow(0, height, [&](int y) {
     std::uint8_t* __restrict row = mark + std::size_t(y) * width;
     const int count = width;
