@@ -448,8 +448,8 @@ void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_
     const std::uint8_t* __restrict label = labels + at(0, y, width);
     std::uint8_t* __restrict isOpen = open.row(y);
     const int count = width;
-    const std::uint8_t open = undecided;
-    for (int x = 0; x < count; ++x) isOpen[x] = label[x] == open ? 1 : 0;
+    const std::uint8_t wanted = undecided;
+    for (int x = 0; x < count; ++x) isOpen[x] = label[x] == wanted ? 1 : 0;
   });
   const Components regions = findComponents(open, Connectivity::Four);
   std::vector<std::int64_t> inkVotes(std::size_t(regions.count()), 0), paperVotes(inkVotes);
