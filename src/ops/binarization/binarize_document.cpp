@@ -588,18 +588,30 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   // Pixels whose window holds too few edges are decided by region below.
   constexpr std::uint8_t kUndecided = 128;
   forEachWindowRow(scratch.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
-    const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
-    std::uint8_t* out = result + std::size_t(row.y) * width;
-#pragma omp simd
-    for (int x = 0; x < width; ++x) {
+    const std::uint8_t* __restrict level = page.data() + std::size_t(row.y) * width;
+    const double* __restrict sums = row.sums;
+    const double* __restrict squares = row.squares;
+    const double* __restrict counts = row.counts;
+    // The labels as whole numbers first, then as bytes: with locals, selects
+    // and no comparison turned into a byte, both loops run in vector code.
+    thread_local std::vector<std::int32_t> labelRow;
+    labelRow.resize(std::size_t(width));
+    std::int32_t* __restrict labelOf = labelRow.data();
+    const int count = width;
+    const double least = window;
+    for (int x = 0; x < count; ++x) {
       // At most the edges' mean plus half their deviation, on squares.
-      const double found = std::max(1.0, row.counts[x]);
-      const double mean = row.sums[x] / found;
-      const double variance = std::max(0.0, row.squares[x] / found - mean * mean);
+      const double found = counts[x] > 1.0 ? counts[x] : 1.0;
+      const double mean = sums[x] / found;
+      const double spread = squares[x] / found - mean * mean;
+      const double variance = spread > 0.0 ? spread : 0.0;
       const double above = level[x] - mean;
-      const bool ink = (above <= 0) | (4 * above * above <= variance);
-      out[x] = row.counts[x] < window ? kUndecided : ink ? 0 : 255;
+      const double paper = above <= 0.0 ? 0.0 : 255.0;
+      const double decided = 4 * above * above <= variance ? 0.0 : paper;
+      labelOf[x] = std::int32_t(counts[x] < least ? double(kUndecided) : decided);
     }
+    std::uint8_t* __restrict out = result + std::size_t(row.y) * width;
+    for (int x = 0; x < count; ++x) out[x] = std::uint8_t(labelOf[x]);
   });
   passDone(65);
   decideByNeighbours(result, width, height, kUndecided, scratch);
