@@ -417,11 +417,13 @@ int sampledStrokeWidth(const std::uint8_t* grey, int width, int height, CannyScr
   std::vector<std::uint8_t> sample;
   int sampleRows = height;
   if (every > 1) {
+    auto sampled = [&](int y) { return (y / kSampleBandRows) % every == 0; };
     sampleRows = 0;
+    for (int y = 0; y < height; ++y) sampleRows += sampled(y);
+    sample.reserve(std::size_t(sampleRows) * width);
     for (int y = 0; y < height; ++y) {
-      if ((y / kSampleBandRows) % every != 0) continue;
-      sample.insert(sample.end(), grey + std::size_t(y) * width, grey + std::size_t(y + 1) * width);
-      ++sampleRows;
+      if (sampled(y))
+        sample.insert(sample.end(), grey + std::size_t(y) * width, grey + std::size_t(y + 1) * width);
     }
     grey = sample.data();
   }
