@@ -56,10 +56,11 @@ void rowsExtreme(std::uint8_t* plane, int width, int height, int window, std::ui
   });
 }
 
-// Down the columns of a strip `columns` wide, from `in` to `out` (their rows
-// `inStride` and `outStride` apart; they may be the same): the running extremes of van
-// Herk (1992) and Gil and Werman (1993) over blocks of `window` rows of the
-// padded column, each step a vector loop across the strip.
+// Down the columns of a strip `columns` wide, from `in` to `out` (their
+// rows `inStride` and `outStride` apart; they may be the same): the running
+// extremes of van Herk (1992) and Gil and Werman (1993) over blocks of
+// `window` rows of the padded column, each step a vector loop across the
+// strip.
 template <typename Extreme>
 void columnsExtreme(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std::size_t outStride,
                     int columns, int height, int window, std::uint8_t neutral, Extreme extreme,
