@@ -69,8 +69,7 @@ inline std::uint8_t roundedLevel(double value) {
 
 // The contrast map of step 1, quantised to 256 levels for Otsu. The contrast
 // depends on a neighbourhood's extremes alone, so a table over every pair of
-// them serves all pixels; rows are made when they are needed, so that no
-// plane of contrasts is kept.
+// them serves all pixels.
 class AdaptiveContrast {
  public:
   AdaptiveContrast(const std::uint8_t* grey, int width, int height)
@@ -96,14 +95,13 @@ class AdaptiveContrast {
     }
   }
 
-  // Row y's contrasts, valid until this thread asks for another row.
-  const std::uint8_t* row(int y) const {
+  // Row y's contrasts, into `out`.
+  void row(int y, std::uint8_t* __restrict out) const {
     // Extremes of each column's three pixels, then of three such columns.
-    thread_local std::vector<std::uint8_t> columnHighest, columnLowest, contrasts;
+    thread_local std::vector<std::uint8_t> columnHighest, columnLowest;
     const int width = width_;
     columnHighest.resize(std::size_t(width));
     columnLowest.resize(std::size_t(width));
-    contrasts.resize(std::size_t(width));
     const std::uint8_t* above = grey_ + std::size_t(std::max(y - 1, 0)) * width;
     const std::uint8_t* at = grey_ + std::size_t(y) * width;
     const std::uint8_t* below = grey_ + std::size_t(std::min(y + 1, height_ - 1)) * width;
@@ -130,19 +128,19 @@ class AdaptiveContrast {
       highest[width - 1] = std::max(high[width - 2], high[width - 1]);
       lowest[width - 1] = std::min(low[width - 2], low[width - 1]);
     }
-    std::uint8_t* out = contrasts.data();
     const std::uint8_t* table = table_.data();
     for (int x = 0; x < width; ++x) out[x] = table[highest[x] * 256 + lowest[x]];
-    return out;
   }
 
-  // Otsu's threshold on the contrasts of the whole picture.
-  int otsuSplit() const {
+  // The contrasts of the whole picture into `plane`, and Otsu's threshold on
+  // them.
+  int intoPlane(std::uint8_t* plane) const {
     std::vector<GreyCounts> bands(std::size_t(threadCount()), GreyCounts{});
     forEachBand(height_, int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
       GreyCounts& mine = bands[std::size_t(band)];
       for (int y = int(first); y < int(last); ++y) {
-        const std::uint8_t* contrasts = row(y);
+        std::uint8_t* contrasts = plane + std::size_t(y) * width_;
+        row(y, contrasts);
         for (int x = 0; x < width_; ++x) ++mine[contrasts[x]];
       }
     });
@@ -159,14 +157,14 @@ class AdaptiveContrast {
   std::vector<std::uint8_t> table_;
 };
 
-// Step 2: Canny's edges where the adaptive contrast is high, into `edges`.
+// Step 2: Canny's edges where the adaptive contrast is high, into `edges`;
+// the contrasts pass through `contrastPlane`, width * height bytes.
 void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch& scratch,
-                 CannyEdges& edges) {
-  const AdaptiveContrast contrast(levels, width, height);
-  const int contrastThreshold = contrast.otsuSplit();
+                 std::uint8_t* contrastPlane, CannyEdges& edges) {
+  const int contrastThreshold = AdaptiveContrast(levels, width, height).intoPlane(contrastPlane);
   cannyEdges(levels, width, height, scratch, edges);
   forEachRow(0, height, [&](int y) {
-    const std::uint8_t* __restrict contrasts = contrast.row(y);
+    const std::uint8_t* __restrict contrasts = contrastPlane + at(0, y, width);
     std::uint8_t* __restrict isEdge = edges.isEdge.data() + at(0, y, width);
     const int count = width, threshold = contrastThreshold;
     for (int x = 0; x < count; ++x)
@@ -410,7 +408,8 @@ std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const Ca
 // Step 3 on the whole page when it is small, and on bands of rows spread
 // evenly over it when it is large: the most frequent width is a statistic of
 // the whole page, which some four million of its pixels settle as well.
-int sampledStrokeWidth(const std::uint8_t* grey, int width, int height, CannyScratch& scratch) {
+int sampledStrokeWidth(const std::uint8_t* grey, int width, int height, CannyScratch& scratch,
+                       std::uint8_t* contrastPlane) {
   const std::int64_t pixels = std::int64_t(width) * height;
   const int every = int(
       std::min<std::int64_t>(height / kSampleBandRows + 1, (pixels + kLargestSample - 1) / kLargestSample));
@@ -428,7 +427,7 @@ int sampledStrokeWidth(const std::uint8_t* grey, int width, int height, CannyScr
     grey = sample.data();
   }
   CannyEdges edges;
-  strokeEdges(grey, width, sampleRows, scratch, edges);
+  strokeEdges(grey, width, sampleRows, scratch, contrastPlane, edges);
   return strokeWidth(grey, edges.isEdge.data(), width, sampleRows);
 }
 
@@ -573,14 +572,15 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   CannyScratch cannyScratch;
   cannyScratch.size = std::size_t(width) * height;
   cannyScratch.squares.reset(new float[cannyScratch.size]);
-  const int window = 2 * sampledStrokeWidth(grey, width, height, cannyScratch) + 1;
+  // `result` is free until the labels: it holds the contrasts meanwhile.
+  const int window = 2 * sampledStrokeWidth(grey, width, height, cannyScratch, result) + 1;
   passDone(10);
   std::vector<std::uint8_t> spare;
   const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window, spare);
   passDone(35);
   CannyEdges edges;
   edges.isEdge = std::move(spare);
-  strokeEdges(page.data(), width, height, cannyScratch, edges);
+  strokeEdges(page.data(), width, height, cannyScratch, result, edges);
   cannyScratch = CannyScratch{};
   passDone(50);
 
