@@ -57,82 +57,142 @@ constexpr int kSampleBandRows = 64;
 
 std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
 
-// The contrast map of step 1, quantised to 256 levels for Otsu, into
-// `contrast`. The contrast depends on a neighbourhood's extremes alone, so a
-// table over every pair of them serves all pixels.
-void adaptiveContrast(const std::uint8_t* grey, int width, int height, std::vector<std::uint8_t>& contrast) {
-  const GreyCounts counts = countGreyLevels(grey, width, height);
-  double total = 0, sum = 0, squares = 0;
-  for (int level = 0; level < 256; ++level) {
-    total += double(counts[level]);
-    sum += double(counts[level]) * level;
-    squares += double(counts[level]) * level * level;
-  }
-  const double mean = sum / total;
-  const double deviation = std::sqrt(std::max(0.0, squares / total - mean * mean));
-  const double weight = std::min(1.0, std::pow(deviation / kDeviationScale, kContrastGamma));
-  std::vector<std::uint8_t> table(256 * 256, 0);
-  for (int highest = 0; highest < 256; ++highest) {
-    for (int lowest = 0; lowest <= highest; ++lowest) {
-      const double spread = (highest - lowest) / 255.0;
-      const double local = spread / ((highest + lowest) / 255.0 + kContrastEpsilon);
-      const double value = weight * local + (1 - weight) * spread;
-      table[highest * 256 + lowest] = std::uint8_t(std::min(255.0, value * 255.0));
+// std::round of a value of at least 0 and below 2^31, at most 255: halves
+// away from zero. The whole part and the rest are exact in doubles, and
+// there is no call of std::round, nor std::min on doubles (a reference, so a
+// branch), to keep a loop from vector code.
+inline std::uint8_t roundedLevel(double value) {
+  const double whole = double(int(value));
+  const int rounded = int(whole + (value - whole >= 0.5 ? 1.0 : 0.0));
+  return std::uint8_t(std::min(rounded, 255));
+}
+
+// The contrast map of step 1, quantised to 256 levels for Otsu. The contrast
+// depends on a neighbourhood's extremes alone, so a table over every pair of
+// them serves all pixels.
+class AdaptiveContrast {
+ public:
+  AdaptiveContrast(const std::uint8_t* grey, int width, int height)
+      : grey_(grey), width_(width), height_(height) {
+    const GreyCounts counts = countGreyLevels(grey, width, height);
+    double total = 0, sum = 0, squares = 0;
+    for (int level = 0; level < 256; ++level) {
+      total += double(counts[level]);
+      sum += double(counts[level]) * level;
+      squares += double(counts[level]) * level * level;
+    }
+    const double mean = sum / total;
+    const double deviation = std::sqrt(std::max(0.0, squares / total - mean * mean));
+    const double weight = std::min(1.0, std::pow(deviation / kDeviationScale, kContrastGamma));
+    table_.assign(256 * 256, 0);
+    for (int highest = 0; highest < 256; ++highest) {
+      for (int lowest = 0; lowest <= highest; ++lowest) {
+        const double spread = (highest - lowest) / 255.0;
+        const double local = spread / ((highest + lowest) / 255.0 + kContrastEpsilon);
+        const double value = weight * local + (1 - weight) * spread;
+        table_[highest * 256 + lowest] = std::uint8_t(std::min(255.0, value * 255.0));
+      }
     }
   }
 
-  contrast.resize(std::size_t(width) * height);
-  forEachRow(0, height, [&](int y) {
+  // Row y's contrasts, into `out`.
+  void row(int y, std::uint8_t* __restrict out) const {
     // Extremes of each column's three pixels, then of three such columns.
     thread_local std::vector<std::uint8_t> columnHighest, columnLowest;
+    const int width = width_;
     columnHighest.resize(std::size_t(width));
     columnLowest.resize(std::size_t(width));
-    const std::uint8_t* above = grey + std::size_t(std::max(y - 1, 0)) * width;
-    const std::uint8_t* at = grey + std::size_t(y) * width;
-    const std::uint8_t* below = grey + std::size_t(std::min(y + 1, height - 1)) * width;
-    std::uint8_t* high = columnHighest.data();
-    std::uint8_t* low = columnLowest.data();
+    const std::uint8_t* above = grey_ + std::size_t(std::max(y - 1, 0)) * width;
+    const std::uint8_t* at = grey_ + std::size_t(y) * width;
+    const std::uint8_t* below = grey_ + std::size_t(std::min(y + 1, height_ - 1)) * width;
+    std::uint8_t* __restrict high = columnHighest.data();
+    std::uint8_t* __restrict low = columnLowest.data();
 #pragma omp simd
     for (int x = 0; x < width; ++x) {
       high[x] = std::max(std::max(above[x], at[x]), below[x]);
       low[x] = std::min(std::min(above[x], at[x]), below[x]);
     }
-    std::uint8_t* out = contrast.data() + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const int left = std::max(x - 1, 0), right = std::min(x + 1, width - 1);
-      const int highest = std::max({high[left], high[x], high[right]});
-      const int lowest = std::min({low[left], low[x], low[right]});
-      out[x] = table[highest * 256 + lowest];
+    // The extremes of three columns, the ends repeating their own column.
+    thread_local std::vector<std::uint8_t> highest3, lowest3;
+    highest3.resize(std::size_t(width));
+    lowest3.resize(std::size_t(width));
+    std::uint8_t* __restrict highest = highest3.data();
+    std::uint8_t* __restrict lowest = lowest3.data();
+    highest[0] = std::max(high[0], high[std::min(1, width - 1)]);
+    lowest[0] = std::min(low[0], low[std::min(1, width - 1)]);
+    for (int x = 1; x < width - 1; ++x) {
+      highest[x] = std::max(std::max(high[x - 1], high[x]), high[x + 1]);
+      lowest[x] = std::min(std::min(low[x - 1], low[x]), low[x + 1]);
     }
-  });
-}
+    if (width > 1) {
+      highest[width - 1] = std::max(high[width - 2], high[width - 1]);
+      lowest[width - 1] = std::min(low[width - 2], low[width - 1]);
+    }
+    const std::uint8_t* table = table_.data();
+    for (int x = 0; x < width; ++x) out[x] = table[highest[x] * 256 + lowest[x]];
+  }
 
-// Step 2: Canny's edges where the adaptive contrast is high, into `edges`.
+  // The contrasts of the whole picture into `plane`, and Otsu's threshold on
+  // them.
+  int intoPlane(std::uint8_t* plane) const {
+    std::vector<GreyCounts> bands(std::size_t(threadCount()), GreyCounts{});
+    forEachBand(height_, int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
+      GreyCounts& mine = bands[std::size_t(band)];
+      for (int y = int(first); y < int(last); ++y) {
+        std::uint8_t* contrasts = plane + std::size_t(y) * width_;
+        row(y, contrasts);
+        for (int x = 0; x < width_; ++x) ++mine[contrasts[x]];
+      }
+    });
+    GreyCounts counts{};
+    for (const GreyCounts& band : bands) {
+      for (int level = 0; level < 256; ++level) counts[level] += band[level];
+    }
+    return otsuThreshold(counts);
+  }
+
+ private:
+  const std::uint8_t* grey_;
+  int width_, height_;
+  std::vector<std::uint8_t> table_;
+};
+
+// Step 2: Canny's edges where the adaptive contrast is high, into `edges`;
+// the contrasts pass through `contrastPlane`, width * height bytes.
 void strokeEdges(const std::uint8_t* levels, int width, int height, CannyScratch& scratch,
-                 std::vector<std::uint8_t>& contrast, CannyEdges& edges) {
-  adaptiveContrast(levels, width, height, contrast);
-  const int contrastThreshold = otsuThreshold(countGreyLevels(contrast.data(), width, height));
+                 std::uint8_t* contrastPlane, CannyEdges& edges) {
+  const int contrastThreshold = AdaptiveContrast(levels, width, height).intoPlane(contrastPlane);
   cannyEdges(levels, width, height, scratch, edges);
   forEachRow(0, height, [&](int y) {
-    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
-      edges.isEdge[i] = contrast[i] > contrastThreshold && edges.isEdge[i] ? 1 : 0;
-    }
+    const std::uint8_t* __restrict contrasts = contrastPlane + at(0, y, width);
+    std::uint8_t* __restrict isEdge = edges.isEdge.data() + at(0, y, width);
+    const int count = width, threshold = contrastThreshold;
+    for (int x = 0; x < count; ++x)
+      isEdge[x] = std::uint8_t((contrasts[x] > threshold ? 1 : 0) & (isEdge[x] != 0 ? 1 : 0));
   });
 }
 
 // Step 3: the most frequent width of a stroke, from each edge pixel where
 // the levels fall to the next edge pixel along the row.
 int strokeWidth(const std::uint8_t* grey, const std::uint8_t* isEdge, int width, int height) {
-  std::vector<std::int64_t> widths(kLongestStroke + 1, 0);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* level = grey + std::size_t(y) * width;
-    const std::uint8_t* edge = isEdge + std::size_t(y) * width;
-    for (int x = 0; x + 1 < width; ++x) {
-      if (!edge[x] || edge[x + 1] || level[x] <= level[x + 1]) continue;
-      int next = x + 1;
-      while (next < width && !edge[next] && next - x <= kLongestStroke) ++next;
-      if (next < width && edge[next] && next - x <= kLongestStroke) ++widths[next - x];
+  std::vector<std::vector<std::int64_t>> bands(static_cast<std::size_t>(threadCount()));
+  forEachBand(height, int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
+    std::vector<std::int64_t>& counted = bands[std::size_t(band)];
+    counted.assign(kLongestStroke + 1, 0);
+    for (int y = int(first); y < int(last); ++y) {
+      const std::uint8_t* level = grey + std::size_t(y) * width;
+      const std::uint8_t* edge = isEdge + std::size_t(y) * width;
+      for (int x = 0; x + 1 < width; ++x) {
+        if (!edge[x] || edge[x + 1] || level[x] <= level[x + 1]) continue;
+        int next = x + 1;
+        while (next < width && !edge[next] && next - x <= kLongestStroke) ++next;
+        if (next < width && edge[next] && next - x <= kLongestStroke) ++counted[next - x];
+      }
     }
+  });
+  std::vector<std::int64_t> widths(kLongestStroke + 1, 0);
+  for (const auto& counted : bands) {
+    for (std::size_t w = 0; w < counted.size(); ++w) widths[w] += counted[w];
   }
   int best = 0;
   for (int w = 2; w <= kLongestStroke; ++w) {
@@ -145,14 +205,19 @@ int strokeWidth(const std::uint8_t* grey, const std::uint8_t* isEdge, int width,
 // neighbours all belong to the other class joins them.
 void removeSinglePixelArtefacts(const std::uint8_t* labels, std::uint8_t* result, int width, int height) {
   forEachRow(0, height, [&](int y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t v = labels[at(x, y, width)];
-      const std::uint8_t l = labels[at(std::max(x - 1, 0), y, width)];
-      const std::uint8_t r = labels[at(std::min(x + 1, width - 1), y, width)];
-      const std::uint8_t u = labels[at(x, std::max(y - 1, 0), width)];
-      const std::uint8_t d = labels[at(x, std::min(y + 1, height - 1), width)];
-      result[at(x, y, width)] = l != v && r != v && u != v && d != v ? l : v;
-    }
+    const std::uint8_t* up = labels + at(0, std::max(y - 1, 0), width);
+    const std::uint8_t* mid = labels + at(0, y, width);
+    const std::uint8_t* down = labels + at(0, std::min(y + 1, height - 1), width);
+    std::uint8_t* __restrict out = result + at(0, y, width);
+    auto decide = [&](int x, int left, int right) {
+      const std::uint8_t v = mid[x], l = mid[left];
+      const int surrounded = (l != v) & (mid[right] != v) & (up[x] != v) & (down[x] != v);
+      out[x] = surrounded ? l : v;
+    };
+    decide(0, 0, std::min(1, width - 1));
+#pragma omp simd
+    for (int x = 1; x < width - 1; ++x) decide(x, x - 1, x + 1);
+    if (width > 1) decide(width - 1, width - 2, width - 1);
   });
 }
 
@@ -228,9 +293,11 @@ void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& edges, std:
 
 // The background at a scale: a grey closing over the window wipes out the
 // strokes narrower than it, and a mean over the window smooths what is left.
+// `closed` holds the closing.
 template <typename RowFn>
-void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int window, RowFn rowFn) {
-  const std::vector<std::uint8_t> closed = greyClosing(grey, width, height, window);
+void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int window,
+                          std::vector<std::uint8_t>& closed, RowFn rowFn) {
+  greyClosing(grey, width, height, window, closed);
   const double area = double(window) * window;
   forEachWindowSumRow(closed.data(), width, height, window, [&](const WindowRow& row) {
     thread_local std::vector<double> background;
@@ -246,13 +313,15 @@ void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int w
 // scales, the window and three times it: where the fine background lies as
 // far below the coarse one as ink does (Otsu's split of the page divided by
 // the coarse background), it is a stroke, and the coarse one holds.
-std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int width, int height,
-                                                 int window) {
+// `closed` is left with a plane of the picture's size, free for other use.
+std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int width, int height, int window,
+                                                 std::vector<std::uint8_t>& closed) {
   const int coarseWindow = std::min(3 * window, kLargestWindow);
   std::vector<std::uint8_t> coarse(std::size_t(width) * height);
-  forEachBackgroundRow(grey, width, height, coarseWindow, [&](int y, const double* background) {
-    std::uint8_t* out = coarse.data() + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) out[x] = std::uint8_t(std::min(255.0, std::round(background[x])));
+  forEachBackgroundRow(grey, width, height, coarseWindow, closed, [&](int y, const double* background) {
+    std::uint8_t* __restrict out = coarse.data() + std::size_t(y) * width;
+    const int count = width;
+    for (int x = 0; x < count; ++x) out[x] = roundedLevel(background[x]);
   });
   // The page divided by the coarse background, counted by level through a
   // table over every pair of level and background.
@@ -276,13 +345,21 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
   }
   const double inkShare = (otsuThreshold(counts) + 0.5) / 255.0;
   std::vector<std::uint8_t> normalised(std::size_t(width) * height);
-  forEachBackgroundRow(grey, width, height, window, [&](int y, const double* fine) {
-    const std::uint8_t* level = grey + std::size_t(y) * width;
-    const std::uint8_t* wide = coarse.data() + std::size_t(y) * width;
-    std::uint8_t* out = normalised.data() + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const double background = fine[x] <= inkShare * wide[x] ? std::max(1.0, double(wide[x])) : fine[x];
-      out[x] = std::uint8_t(std::min(255.0, std::round(255.0 * level[x] / background)));
+  forEachBackgroundRow(grey, width, height, window, closed, [&](int y, const double* fine) {
+    const std::uint8_t* __restrict level = grey + std::size_t(y) * width;
+    const std::uint8_t* __restrict wide = coarse.data() + std::size_t(y) * width;
+    const double* __restrict fineBackground = fine;
+    std::uint8_t* __restrict out = normalised.data() + std::size_t(y) * width;
+    // Locals and selects, not captured values and std::max, so that the
+    // loop runs in vector code.
+    const int count = width;
+    const double share = inkShare;
+    for (int x = 0; x < count; ++x) {
+      const double coarseLevel = wide[x];
+      const double coarseBackground = coarseLevel > 1.0 ? coarseLevel : 1.0;
+      const double background =
+          fineBackground[x] <= share * coarseLevel ? coarseBackground : fineBackground[x];
+      out[x] = roundedLevel(255.0 * level[x] / background);
     }
   });
   return normalised;
@@ -295,18 +372,35 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
 std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const CannyEdges& edges, int width,
                                             int height) {
   std::vector<std::uint8_t> result(std::size_t(width) * height);
-  const std::ptrdiff_t offsets[4] = {1, std::ptrdiff_t(width) + 1, std::ptrdiff_t(width),
-                                     1 - std::ptrdiff_t(width)};
   forEachRow(0, height, [&](int y) {
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = at(x, y, width);
-      if (!edges.isEdge[i] || x == 0 || y == 0 || x == width - 1 || y == height - 1) {
-        result[i] = levels[i];
-        continue;
-      }
-      const std::ptrdiff_t step = offsets[int(edges.across[i])];
-      result[i] = std::uint8_t((levels[i - step] + levels[i + step] + 1) / 2);
+    const std::uint8_t* __restrict mid = levels + at(0, y, width);
+    std::uint8_t* __restrict out = result.data() + at(0, y, width);
+    if (y == 0 || y == height - 1 || width < 3) {
+      std::copy(mid, mid + width, out);
+      return;
     }
+    // Inside the frame all eight neighbours are read, and the two across the
+    // edge chosen from them, so that the loop runs in vector code.
+    const std::uint8_t* __restrict up = levels + at(0, y - 1, width);
+    const std::uint8_t* __restrict down = levels + at(0, y + 1, width);
+    const std::uint8_t* __restrict isEdge = edges.isEdge.data() + at(0, y, width);
+    const std::uint8_t* __restrict direction =
+        reinterpret_cast<const std::uint8_t*>(edges.across.data()) + at(0, y, width);
+    static_assert(int(EdgeDirection::Horizontal) == 0 && int(EdgeDirection::Diagonal) == 1 &&
+                  int(EdgeDirection::Vertical) == 2 && int(EdgeDirection::AntiDiagonal) == 3);
+    out[0] = mid[0];
+    const int last = width - 1;
+    for (int x = 1; x < last; ++x) {
+      const int upLeft = up[x - 1], above = up[x], upRight = up[x + 1];
+      const int left = mid[x - 1], own = mid[x], right = mid[x + 1];
+      const int downLeft = down[x - 1], below = down[x], downRight = down[x + 1];
+      const int d = direction[x];
+      const int before = d == 0 ? left : d == 1 ? upLeft : d == 2 ? above : downLeft;
+      const int after = d == 0 ? right : d == 1 ? downRight : d == 2 ? below : upRight;
+      const int acrossMean = (before + after + 1) / 2;
+      out[x] = std::uint8_t(isEdge[x] != 0 ? acrossMean : own);
+    }
+    out[last] = mid[last];
   });
   return result;
 }
@@ -314,25 +408,26 @@ std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const Ca
 // Step 3 on the whole page when it is small, and on bands of rows spread
 // evenly over it when it is large: the most frequent width is a statistic of
 // the whole page, which some four million of its pixels settle as well.
-int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
+int sampledStrokeWidth(const std::uint8_t* grey, int width, int height, CannyScratch& scratch,
+                       std::uint8_t* contrastPlane) {
   const std::int64_t pixels = std::int64_t(width) * height;
   const int every = int(
       std::min<std::int64_t>(height / kSampleBandRows + 1, (pixels + kLargestSample - 1) / kLargestSample));
   std::vector<std::uint8_t> sample;
   int sampleRows = height;
   if (every > 1) {
+    auto sampled = [&](int y) { return (y / kSampleBandRows) % every == 0; };
     sampleRows = 0;
+    for (int y = 0; y < height; ++y) sampleRows += sampled(y);
+    sample.reserve(std::size_t(sampleRows) * width);
     for (int y = 0; y < height; ++y) {
-      if ((y / kSampleBandRows) % every != 0) continue;
-      sample.insert(sample.end(), grey + std::size_t(y) * width, grey + std::size_t(y + 1) * width);
-      ++sampleRows;
+      if (sampled(y))
+        sample.insert(sample.end(), grey + std::size_t(y) * width, grey + std::size_t(y + 1) * width);
     }
     grey = sample.data();
   }
-  CannyScratch scratch;
-  std::vector<std::uint8_t> contrast;
   CannyEdges edges;
-  strokeEdges(grey, width, sampleRows, scratch, contrast, edges);
+  strokeEdges(grey, width, sampleRows, scratch, contrastPlane, edges);
   return strokeWidth(grey, edges.isEdge.data(), width, sampleRows);
 }
 
@@ -343,11 +438,19 @@ int sampledStrokeWidth(const std::uint8_t* grey, int width, int height) {
 // test saw no edge and the background the normalised page divides by was the
 // stroke itself; a wide stretch of paper, a stain or a large counter is
 // rimmed by the paper beside the strokes, and stays paper.
-void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_t undecided) {
-  BytePlane open(width, height);
+// `spare` lends its plane of the picture's size, and has it back after.
+void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_t undecided,
+                        std::vector<std::uint8_t>& spare) {
+  BytePlane open;
+  open.width = width;
+  open.height = height;
+  open.bytes = std::move(spare);
   forEachRow(0, height, [&](int y) {
-    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i)
-      open.bytes[i] = labels[i] == undecided;
+    const std::uint8_t* __restrict label = labels + at(0, y, width);
+    std::uint8_t* __restrict isOpen = open.row(y);
+    const int count = width;
+    const std::uint8_t wanted = undecided;
+    for (int x = 0; x < count; ++x) isOpen[x] = label[x] == wanted ? 1 : 0;
   });
   const Components regions = findComponents(open, Connectivity::Four);
   std::vector<std::int64_t> inkVotes(std::size_t(regions.count()), 0), paperVotes(inkVotes);
@@ -374,6 +477,7 @@ void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_
     std::fill(labels + std::size_t(run.y) * width + run.first, labels + std::size_t(run.y) * width + run.last,
               label);
   }
+  spare = std::move(open.bytes);
 }
 
 // Hysteresis on the distance below the background, after B. Gatos,
@@ -387,10 +491,15 @@ void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_
 // clean page is about the ink's own. A connected stroke of the edge test's
 // ink stays when a certain pixel lies within the test's window of it: grain
 // and specks of paper go, pale strokes beside dark ones stay.
+// `spareA` and `spareB` are planes of the picture's size, free for use.
 void keepStrokesNearCertainInk(const std::uint8_t* page, std::uint8_t* labels, int width, int height,
-                               int window) {
+                               int window, std::vector<std::uint8_t>& spareA,
+                               std::vector<std::uint8_t>& spareB) {
   constexpr double kQ = 0.6;
-  BytePlane ink(width, height);
+  BytePlane ink;
+  ink.width = width;
+  ink.height = height;
+  ink.bytes = std::move(spareA);
   std::vector<GreyCounts> bands(std::size_t(threadCount()), GreyCounts{});
   forEachBand(std::int64_t(ink.bytes.size()), int(bands.size()),
               [&](int band, std::int64_t first, std::int64_t last) {
@@ -413,15 +522,25 @@ void keepStrokesNearCertainInk(const std::uint8_t* page, std::uint8_t* labels, i
   if (darkCount == 0) return;
   const double needed = kQ * darkSum / darkCount;
 
-  std::vector<std::uint8_t> certain(ink.bytes.size()), nearCertain(ink.bytes.size());
+  std::vector<std::uint8_t>& certain = spareB;
+  std::vector<std::uint8_t> nearCertain(ink.bytes.size());
+  // Levels are whole: those at least `needed` below the paper are the
+  // levels up to `darkest`.
+  int darkest = -1;
+  while (darkest < 255 && 255.0 - (darkest + 1) >= needed) ++darkest;
   forEachRow(0, height, [&](int y) {
-    for (std::size_t i = at(0, y, width), end = i + width; i < end; ++i) {
-      certain[i] = ink.bytes[i] & (255.0 - page[i] >= needed);
-    }
+    const std::uint8_t* __restrict isInk = ink.row(y);
+    const std::uint8_t* __restrict level = page + at(0, y, width);
+    std::uint8_t* __restrict out = certain.data() + at(0, y, width);
+    const int count = width, upTo = darkest;
+    for (int x = 0; x < count; ++x) out[x] = std::uint8_t(isInk[x] & (level[x] <= upTo ? 1 : 0));
   });
   forEachWindowSumRow(certain.data(), width, height, window, [&](const WindowRow& row) {
-    std::uint8_t* out = nearCertain.data() + at(0, row.y, width);
-    for (int x = 0; x < width; ++x) out[x] = row.sums[x] > 0;
+    std::uint8_t* __restrict out = nearCertain.data() + at(0, row.y, width);
+    const double* __restrict sums = row.sums;
+    const int count = width;
+    // The sums are whole counts, well within an int.
+    for (int x = 0; x < count; ++x) out[x] = std::uint8_t(std::min(int(sums[x]), 1));
   });
   const Components strokes = findComponents(ink, Connectivity::Eight);
   std::vector<std::uint8_t> kept(std::size_t(strokes.count()), 0);
@@ -448,44 +567,65 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   };
   const std::uint8_t* grey = input.grey;
   const int width = input.width, height = input.height;
-  CannyScratch scratch;
-  std::vector<std::uint8_t> contrast;
-  CannyEdges edges;
-  const int window = 2 * sampledStrokeWidth(grey, width, height) + 1;
+  // The gradient squares of the whole page serve the sample first; planes of
+  // the page's size pass from one pass to the next, so that few are new.
+  CannyScratch cannyScratch;
+  cannyScratch.size = std::size_t(width) * height;
+  cannyScratch.squares.reset(new float[cannyScratch.size]);
+  // `result` is free until the labels: it holds the contrasts meanwhile.
+  const int window = 2 * sampledStrokeWidth(grey, width, height, cannyScratch, result) + 1;
   passDone(10);
-  const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window);
+  std::vector<std::uint8_t> spare;
+  const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window, spare);
   passDone(35);
-  strokeEdges(page.data(), width, height, scratch, contrast, edges);
+  CannyEdges edges;
+  edges.isEdge = std::move(spare);
+  strokeEdges(page.data(), width, height, cannyScratch, result, edges);
+  cannyScratch = CannyScratch{};
   passDone(50);
 
-  const std::vector<std::uint8_t> edgeLevels = levelsAcrossEdges(page.data(), edges, width, height);
-  std::vector<std::uint8_t>& labels = contrast;  // no longer needed: reused
+  // The labels go to `result`, and `scratch` serves the passes that need a
+  // second plane: first as the levels across the edges.
+  std::vector<std::uint8_t> scratch = levelsAcrossEdges(page.data(), edges, width, height);
   // Pixels whose window holds too few edges are decided by region below.
   constexpr std::uint8_t kUndecided = 128;
-  forEachWindowRow(edgeLevels.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
-    const std::uint8_t* level = page.data() + std::size_t(row.y) * width;
-    std::uint8_t* out = labels.data() + std::size_t(row.y) * width;
-#pragma omp simd
-    for (int x = 0; x < width; ++x) {
+  forEachWindowRow(scratch.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
+    const std::uint8_t* __restrict level = page.data() + std::size_t(row.y) * width;
+    const double* __restrict sums = row.sums;
+    const double* __restrict squares = row.squares;
+    const double* __restrict counts = row.counts;
+    // The labels as whole numbers first, then as bytes: with locals, selects
+    // and no comparison turned into a byte, both loops run in vector code.
+    thread_local std::vector<std::int32_t> labelRow;
+    labelRow.resize(std::size_t(width));
+    std::int32_t* __restrict labelOf = labelRow.data();
+    const int count = width;
+    const double least = window;
+    for (int x = 0; x < count; ++x) {
       // At most the edges' mean plus half their deviation, on squares.
-      const double found = std::max(1.0, row.counts[x]);
-      const double mean = row.sums[x] / found;
-      const double variance = std::max(0.0, row.squares[x] / found - mean * mean);
+      const double found = counts[x] > 1.0 ? counts[x] : 1.0;
+      const double mean = sums[x] / found;
+      const double spread = squares[x] / found - mean * mean;
+      const double variance = spread > 0.0 ? spread : 0.0;
       const double above = level[x] - mean;
-      const bool ink = (above <= 0) | (4 * above * above <= variance);
-      out[x] = row.counts[x] < window ? kUndecided : ink ? 0 : 255;
+      const double paper = above <= 0.0 ? 0.0 : 255.0;
+      const double decided = 4 * above * above <= variance ? 0.0 : paper;
+      labelOf[x] = std::int32_t(counts[x] < least ? double(kUndecided) : decided);
     }
+    std::uint8_t* __restrict out = result + std::size_t(row.y) * width;
+    for (int x = 0; x < count; ++x) out[x] = std::uint8_t(labelOf[x]);
   });
   passDone(65);
-  decideByNeighbours(labels.data(), width, height, kUndecided);
+  decideByNeighbours(result, width, height, kUndecided, scratch);
   passDone(75);
 
-  removeSpecks(labels.data(), result, width, height);
-  separateAcrossEdges(page.data(), edges, result, width, height);
-  removeSinglePixelArtefacts(result, labels.data(), width, height);
-  std::copy(labels.begin(), labels.end(), result);
+  removeSpecks(result, scratch.data(), width, height);
+  separateAcrossEdges(page.data(), edges, scratch.data(), width, height);
+  spare = std::move(edges.isEdge);
+  edges = CannyEdges{};
+  removeSinglePixelArtefacts(scratch.data(), result, width, height);
   passDone(85);
-  keepStrokesNearCertainInk(page.data(), result, width, height, window);
+  keepStrokesNearCertainInk(page.data(), result, width, height, window, scratch, spare);
 }
 
 }  // namespace gradbin

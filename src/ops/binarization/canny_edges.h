@@ -15,7 +15,7 @@ struct CannyEdges {
 };
 
 // The squared gradient magnitudes, a plane that one run leaves for the next,
-// so that a second run on a picture of the same size allocates nothing.
+// so that a later run on a picture no larger allocates nothing.
 struct CannyScratch {
   std::size_t size = 0;
   std::unique_ptr<float[]> squares;
