@@ -65,7 +65,16 @@ OperationResult splitPages(WorkingImage& image, const OperationArgument&, const 
 }
 
 const Question& speckSizeQuestion() {
-  static const Question question{kDespecklePrompt, 1, kDespeckleLargestAsked, kDespeckleOffered, "size", {}};
+  static const Question question{kDespecklePrompt,
+                                 1,
+                                 kDespeckleLargestAsked,
+                                 kDespeckleOffered,
+                                 "size",
+                                 {},
+                                 [](const Bitmap& picture) {
+                                   return std::clamp(defaultSpeckSize(picture.resolution()), 1,
+                                                     kDespeckleLargestAsked);
+                                 }};
   return question;
 }
 

@@ -55,6 +55,9 @@ struct Question {
   std::string_view key;
   // AskChoice: the choices in the order shown.
   std::vector<Choice> choices;
+  // AskNumber: the first value offered for this picture where it depends on
+  // the picture (its resolution); `initial` without it.
+  int (*offerFor)(const Bitmap& picture) = nullptr;
 };
 
 // One item of a window menu that runs an operation.

@@ -178,7 +178,7 @@ std::optional<std::string> TForm1::gatherWords(const MenuEntry& entry) {
       return std::string(entry.fixedWords);
     case WindowArgument::AskNumber:
     case WindowArgument::AskChoice:
-      return askQuestion(this, entry);
+      return askQuestion(this, entry, Picture.WorkImage);
   }
   return std::nullopt;
 }

@@ -10,14 +10,15 @@ QString operationText(std::string_view text) {
   return QCoreApplication::translate("Operations", std::string(text).c_str());
 }
 
-std::optional<std::string> askQuestion(QWidget* parent, const MenuEntry& entry) {
+std::optional<std::string> askQuestion(QWidget* parent, const MenuEntry& entry, const Bitmap& picture) {
   if (!entry.question) return std::nullopt;
   const Question& question = *entry.question;
   QString title = operationText(entry.caption);
   title.remove(QStringLiteral("…"));
   bool ok = false;
   if (entry.argument == WindowArgument::AskNumber) {
-    const int number = QInputDialog::getInt(parent, title, operationText(question.prompt), question.initial,
+    const int offered = question.offerFor ? question.offerFor(picture) : question.initial;
+    const int number = QInputDialog::getInt(parent, title, operationText(question.prompt), offered,
                                             question.minimum, question.maximum, 1, &ok);
     if (!ok) return std::nullopt;
     const std::string value = std::to_string(number);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ops/page/components.h"
+#include "ops/operations.h"
 #include "ops/page/despeckle.h"
 #include "ops/page/page_arguments.h"
 #include "page_test_support.h"
@@ -82,6 +83,18 @@ TEST(DespeckleSize, IsAboutATenthAndAHalfMillimetreSquareAtTheResolution) {
   EXPECT_EQ(defaultSpeckSize(Resolution{600, 600}), 13);
   EXPECT_EQ(defaultSpeckSize(Resolution{100, 100}), 1);
   EXPECT_EQ(defaultSpeckSize(Resolution{1200, 600}), 25);
+}
+
+// The window's item offers the size the command line would take for the
+// picture in work: what its resolution says, not the 300-dpi size.
+TEST(DespeckleSize, TheWindowOffersThePicturesOwn) {
+  const Question& question = *findOperation("despeckle")->entries.front().question;
+  ASSERT_NE(question.offerFor, nullptr);
+  for (const Resolution resolution : {Resolution{}, Resolution{300, 300}, Resolution{600, 600}}) {
+    Bitmap picture(4, 4, PixelFormat::Rgb24);
+    picture.setResolution(resolution);
+    EXPECT_EQ(question.offerFor(picture), defaultSpeckSize(resolution)) << resolution.x;
+  }
 }
 
 TEST(DespeckleSettingsText, ReadsTheSizeAndNamesWhatDoesNotFit) {

@@ -34,6 +34,9 @@ OperationResult recordWords(WorkingImage&, const OperationArgument& argument, co
 }
 
 const Question kSpotSize{"Найбільший розмір плями, пікселів:", 1, 50, 3, "size", {}};
+// Offers the picture's width, so that a test can tell what it was asked for.
+const Question kSpotSizeOfPicture{"Найбільший розмір плями, пікселів:", 1, 50, 3, "size", {},
+                                  [](const Bitmap& picture) { return picture.width(); }};
 const Question kDirection{"Напрям:", 0,  0,
                           0,         {}, {{"По горизонталі", "horizontal"}, {"По вертикалі", "vertical"}}};
 
@@ -142,6 +145,19 @@ TEST_F(PageSteps, ARefusedStepSaysWhyAndChangesNothing) {
   EXPECT_EQ(test::pixelsOf(form1.Picture.DisplayImage), test::pixelsOf(original));
   EXPECT_FALSE(form1.history().canUndo());
   EXPECT_FALSE(form1.isModified());
+}
+
+TEST_F(PageSteps, TheNumberOfferedFirstMayBeThePictures) {
+  OperationInfo despeckle = kDespeckle;
+  despeckle.entries.front().question = &kSpotSizeOfPicture;
+  test::whileModal([] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->intValue(), 40);
+    dialog->accept();
+  });
+  run(despeckle);
+  EXPECT_EQ(runWords, std::vector<std::string>{"size=40"});
 }
 
 TEST_F(PageSteps, TheWindowAsksANumberOrAChoiceAndPassesTheWords) {

@@ -11,8 +11,9 @@
 namespace gradbin {
 
 inline constexpr std::string_view kDespeckleCaption = "Прибрати плями…";
-// What the window's item asks, and the size it offers first (the default at
-// 300 dpi, the usual resolution of scans).
+// What the window's item asks, and the size it offers first when the
+// picture cannot say (the default at 300 dpi, the usual resolution of scans);
+// it offers the picture's own default otherwise.
 inline constexpr std::string_view kDespecklePrompt = "Найбільший розмір плями, пікселів:";
 inline constexpr int kDespeckleOffered = 3;
 inline constexpr int kDespeckleLargestAsked = 10000;
