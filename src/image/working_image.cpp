@@ -32,7 +32,7 @@ void copyPicture(Bitmap& destination, const Bitmap& source, int width, int heigh
   if (sameLayout(destination, source, width, height)) {
     forEachRow(0, height, [&](int y) { copyRows(destination, source, width, y, y + 1); });
     destination.origin().originalBytes = source.origin().originalBytes;
-    destination.origin().jpegFile = source.origin().jpegFile;
+    destination.origin().originalFormat = source.origin().originalFormat;
     return;
   }
   copyRows(destination, source, width, 0, height);

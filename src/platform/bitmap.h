@@ -60,13 +60,16 @@ struct Resolution {
 // picture back in its own form.
 struct FileOrigin {
   bool coreHeader = false;  // read with the 12-byte header: write it back with one
-  // The file's bytes, kept while the pixels are unchanged so that an RLE file
-  // saves byte for byte. setPixel and markChanged clear them.
+  // The file's bytes, kept while the pixels are unchanged: a BMP (an RLE file
+  // saves byte for byte), or a JPEG whose pixels are its own as stored
+  // (upright, grey or colour), which a PDF page then holds as it was.
+  // setPixel and markChanged clear them.
   std::vector<std::uint8_t> originalBytes;
-  // A JPEG file's bytes, kept while the pixels are unchanged when they are
-  // the file's as stored (upright, grey or colour), so that a PDF page holds
-  // them as they were instead of a lossless copy of their decoded pixels.
-  std::vector<std::uint8_t> jpegFile;
+  enum class Format { Bmp, Jpeg } originalFormat = Format::Bmp;
+  // The bytes when they are a file of `format`; nothing otherwise.
+  const std::vector<std::uint8_t>* original(Format format) const noexcept {
+    return originalBytes.empty() || originalFormat != format ? nullptr : &originalBytes;
+  }
 };
 
 // A picture in one pixel format, stored in one contiguous buffer, rows top-down,
@@ -117,7 +120,6 @@ class Bitmap {
   // rows may be written from several threads.
   void markChanged() noexcept {
     if (!origin_.originalBytes.empty()) origin_.originalBytes.clear();
-    if (!origin_.jpegFile.empty()) origin_.jpegFile.clear();
   }
 
  private:

@@ -68,8 +68,8 @@ std::vector<PackedColor> tableToWrite(const Bitmap& bitmap) {
 
 BmpPieces bmpPieces(const Bitmap& bitmap) {
   BmpPieces pieces;
-  if (!bitmap.origin().originalBytes.empty()) {
-    pieces.head = bitmap.origin().originalBytes;
+  if (const auto* original = bitmap.origin().original(FileOrigin::Format::Bmp)) {
+    pieces.head = *original;
     return pieces;
   }
   if (bitmap.empty()) return pieces;

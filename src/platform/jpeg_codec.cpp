@@ -211,7 +211,10 @@ Bitmap readJpeg(std::span<const std::uint8_t> file) {
     throw Error(ErrorKind::PictureNotValid, kName);
   }
   if (orientation != kUpright) return orientedBitmap(bitmap, orientation);
-  if (cmykRow.empty()) bitmap.origin().jpegFile.assign(file.begin(), file.end());
+  if (cmykRow.empty()) {
+    bitmap.origin().originalBytes.assign(file.begin(), file.end());
+    bitmap.origin().originalFormat = FileOrigin::Format::Jpeg;
+  }
   return bitmap;
 }
 

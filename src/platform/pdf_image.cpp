@@ -73,13 +73,13 @@ PdfImage imageOfPng(std::span<const std::uint8_t> png) {
 
 PdfImage pdfImageOf(const Bitmap& bitmap) {
   if (bitmap.empty()) throw Error(ErrorKind::EmptyPicture);  // a page shows something
-  if (!bitmap.origin().jpegFile.empty()) {
+  if (const auto* jpeg = bitmap.origin().original(FileOrigin::Format::Jpeg)) {
     PdfImage image;
     image.width = bitmap.width();
     image.height = bitmap.height();
     image.filter = PdfImage::Filter::Dct;
     image.colorSpace = isIndexed(bitmap.format()) ? PdfImage::ColorSpace::Gray : PdfImage::ColorSpace::Rgb;
-    image.data = bitmap.origin().jpegFile;
+    image.data = *jpeg;
     return image;
   }
   std::optional<Bitmap> compact = compactForm(bitmap);
