@@ -29,13 +29,10 @@ bool TForm1::isBusy() const noexcept { return runner_ && runner_->busy(); }
 void TForm1::cancelCommand() { runner_->cancel(); }
 
 void TForm1::waitForCommand() {
-  if (!isBusy()) return;
-  QEventLoop loop;
-  const auto connection = connect(runner_, &CommandRunner::busyChanged, &loop, [&loop](bool busy) {
-    if (!busy) loop.quit();
-  });
-  loop.exec();
-  disconnect(connection);
+  // Not a nested event loop: once the application has been told to quit
+  // (closing a main window does), such a loop returns at once, and this
+  // must still wait. The command's end arrives as an event.
+  while (isBusy()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TForm1::showFailure(std::exception_ptr failure) {
