@@ -19,6 +19,7 @@ constexpr double kQ = 0.6;
 constexpr double kP1 = 0.5;
 constexpr double kP2 = 0.8;
 
+// Sums of whole numbers below 2^53, exact in any order.
 struct BackgroundTotals {
   double inkDistance = 0;  // sum of B - I over the rough ink
   double inkCount = 0;
@@ -26,41 +27,77 @@ struct BackgroundTotals {
   double backgroundCount = 0;
 };
 
-// Step 3 into `background`: the filtered level where the rough estimate
-// found paper; under its ink, the mean of the paper around (the window's
-// pixels that are paper), or the level itself when the window holds none.
-// `paper` is 1 on paper, 0 on ink. Returns the totals of step 4, which are
-// sums of whole numbers below 2^53, exact in any order.
+// Step 2 on one row: 1 where Sauvola's threshold leaves the level on paper,
+// 0 on ink (binarizeSauvola's formula).
+[[gnu::target_clones("avx2", "default")]] void roughPaperRow(const double* __restrict sums,
+                                                             const double* __restrict squares,
+                                                             const std::uint8_t* __restrict level, int width,
+                                                             double inverseArea, double k,
+                                                             std::uint8_t* __restrict paper) {
+  for (int x = 0; x < width; ++x) {
+    const WindowMoments m = momentsOf(sums[x], squares[x], inverseArea);
+    const double d = double(level[x]) - m.mean * (1 - k);
+    paper[x] = std::uint8_t(belowScaledDeviation(d, m.mean * k / kRoughRange, m.variance) ^ 1);
+  }
+}
+
+// Step 3 on one row: the filtered level where the rough estimate found paper;
+// under its ink, the mean of the paper around (the window's pixels that are
+// paper), or the level itself when the window holds none. `paper` is 1 on
+// paper, 0 on ink.
+[[gnu::target_clones("avx2", "default")]] BackgroundTotals backgroundRow(
+    const double* __restrict sums, const double* __restrict counts, const std::uint8_t* __restrict level,
+    const std::uint8_t* __restrict onPaper, int width, std::int32_t* __restrict estimate,
+    std::uint8_t* __restrict background) {
+  for (int x = 0; x < width; ++x) {
+    // Rounded to the nearest level (the mean is not negative).
+    const double mean = double(std::int32_t(sums[x] / (counts[x] + kVanishing) + 0.5));
+    const double own = level[x];
+    const double useMean = counts[x] > 0 ? 1.0 : 0.0;
+    const double around = own + useMean * (mean - own);
+    const double isPaper = onPaper[x];
+    estimate[x] = std::int32_t(around + isPaper * (own - around));
+  }
+  double inkDistance = 0, inkCount = 0, paperSum = 0, paperCount = 0;
+  for (int x = 0; x < width; ++x) {
+    const double isPaper = onPaper[x];
+    const double b = estimate[x];
+    paperSum += isPaper * b;
+    paperCount += isPaper;
+    inkDistance += (1 - isPaper) * (b - level[x]);
+    inkCount += 1 - isPaper;
+  }
+  storeBytes(estimate, background, width);
+  return {inkDistance, inkCount, paperSum, paperCount};
+}
+
+// Step 4 on one row: ink (0) where the level is at most the brightest ink
+// over its background, 255 elsewhere.
+[[gnu::target_clones("avx2", "default")]] void decideRow(const std::uint8_t* __restrict level,
+                                                         const std::uint8_t* __restrict background,
+                                                         const std::int32_t* __restrict brightestInk, int width,
+                                                         std::uint8_t* __restrict result) {
+  for (int x = 0; x < width; ++x) result[x] = level[x] <= brightestInk[background[x]] ? 0 : 255;
+}
+
+// Step 2 into `paper`.
+void markRoughPaper(const std::uint8_t* filtered, int width, int height, int window, double k,
+                    std::uint8_t* paper) {
+  const double inverseArea = 1 / (double(window) * window);
+  forEachWindowRow(filtered, nullptr, width, height, window, [&](const WindowRow& row) {
+    const std::size_t start = std::size_t(row.y) * width;
+    roughPaperRow(row.sums, row.squares, filtered + start, width, inverseArea, k, paper + start);
+  });
+}
+
+// Step 3 into `background`; returns the totals of step 4.
 BackgroundTotals estimateBackground(const std::uint8_t* filtered, const std::uint8_t* paper, int width,
                                     int height, int window, std::uint8_t* background) {
   std::vector<BackgroundTotals> rows(static_cast<std::size_t>(height));
   forEachMaskedWindowSumRow(filtered, paper, width, height, window, [&](const WindowRow& row) {
     const std::size_t start = std::size_t(row.y) * width;
-    const std::uint8_t* level = filtered + start;
-    const std::uint8_t* onPaper = paper + start;
-    std::int32_t* estimate = decisionRow(width);
-#pragma omp simd
-    for (int x = 0; x < width; ++x) {
-      // Rounded to the nearest level (the mean is not negative).
-      const double mean = double(std::int32_t(row.sums[x] / (row.counts[x] + kVanishing) + 0.5));
-      const double own = level[x];
-      const double useMean = row.counts[x] > 0 ? 1.0 : 0.0;
-      const double around = own + useMean * (mean - own);
-      const double isPaper = onPaper[x];
-      estimate[x] = std::int32_t(around + isPaper * (own - around));
-    }
-    double inkDistance = 0, inkCount = 0, paperSum = 0, paperCount = 0;
-#pragma omp simd reduction(+ : inkDistance, inkCount, paperSum, paperCount)
-    for (int x = 0; x < width; ++x) {
-      const double isPaper = onPaper[x];
-      const double b = estimate[x];
-      paperSum += isPaper * b;
-      paperCount += isPaper;
-      inkDistance += (1 - isPaper) * (b - level[x]);
-      inkCount += 1 - isPaper;
-    }
-    storeBytes(estimate, background + start, width);
-    rows[std::size_t(row.y)] = {inkDistance, inkCount, paperSum, paperCount};
+    rows[std::size_t(row.y)] = backgroundRow(row.sums, row.counts, filtered + start, paper + start, width,
+                                             decisionRow(width), background + start);
   });
   BackgroundTotals totals;
   for (const BackgroundTotals& row : rows) {
@@ -95,11 +132,7 @@ void binarizeGatos(const std::uint8_t* grey, int width, int height, int window, 
   const LargeBuffer filtered = wienerFiltered(grey, width, height);
   if (progress) progress(30);
   // The rough estimate, then 1 on its paper and 0 on its ink, in `result`.
-  binarizeSauvola(filtered.data(), width, height, window, k, kRoughRange, result);
-  forEachRow(0, height, [&](int y) {
-    std::uint8_t* row = result + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) row[x] &= 1;  // 255 becomes 1
-  });
+  markRoughPaper(filtered.data(), width, height, window, k, result);
   if (progress) progress(50);
   LargeBuffer surface(count);
   const BackgroundTotals totals =
@@ -113,18 +146,15 @@ void binarizeGatos(const std::uint8_t* grey, int width, int height, int window, 
   }
   // For each background level B, the brightest level that is ink: the
   // largest whole I with I < B - d(B).
-  std::array<int, 256> brightestInk{};
+  std::array<std::int32_t, 256> brightestInk{};
   for (int b = 0; b < 256; ++b) {
     const double rise = std::exp(-4 * b / (paper * (1 - kP1)) + 2 * (1 + kP1) / (1 - kP1));
     const double needed = kQ * distance * ((1 - kP2) / (1 + rise) + kP2);
     brightestInk[std::size_t(b)] = int(std::clamp(std::ceil(b - needed) - 1, -1.0, 255.0));
   }
-  const std::uint8_t* level = filtered.data();
-  const std::uint8_t* under = surface.data();
   forEachRow(0, height, [&](int y) {
-    for (std::size_t i = std::size_t(y) * width, end = i + std::size_t(width); i < end; ++i) {
-      result[i] = level[i] <= brightestInk[under[i]] ? 0 : 255;
-    }
+    const std::size_t start = std::size_t(y) * width;
+    decideRow(filtered.data() + start, surface.data() + start, brightestInk.data(), width, result + start);
   });
 }
 
