@@ -45,30 +45,27 @@ struct BackgroundTotals {
 // under its ink, the mean of the paper around (the window's pixels that are
 // paper), or the level itself when the window holds none. `paper` is 1 on
 // paper, 0 on ink.
-[[gnu::target_clones("avx2", "default")]] BackgroundTotals backgroundRow(
-    const double* __restrict sums, const double* __restrict counts, const std::uint8_t* __restrict level,
-    const std::uint8_t* __restrict onPaper, int width, std::int32_t* __restrict estimate,
-    std::uint8_t* __restrict background) {
+BackgroundTotals backgroundRow(const double* __restrict sums, const double* __restrict counts,
+                               const std::uint8_t* __restrict level, const std::uint8_t* __restrict onPaper,
+                               int width, std::uint8_t* __restrict background) {
+  // Most pixels are paper and keep their level; the mean is worked out under
+  // the ink alone. The totals are whole numbers.
+  std::int64_t inkDistance = 0, inkCount = 0, paperSum = 0, paperCount = 0;
   for (int x = 0; x < width; ++x) {
-    // Rounded to the nearest level (the mean is not negative).
-    const double mean = double(std::int32_t(sums[x] / (counts[x] + kVanishing) + 0.5));
-    const double own = level[x];
-    const double useMean = counts[x] > 0 ? 1.0 : 0.0;
-    const double around = own + useMean * (mean - own);
-    const double isPaper = onPaper[x];
-    estimate[x] = std::int32_t(around + isPaper * (own - around));
+    const std::int32_t own = level[x];
+    if (onPaper[x]) {
+      background[x] = std::uint8_t(own);
+      paperSum += own;
+      ++paperCount;
+    } else {
+      // Rounded to the nearest level (the mean is not negative).
+      const std::int32_t b = counts[x] > 0 ? std::int32_t(sums[x] / counts[x] + 0.5) : own;
+      background[x] = std::uint8_t(b);
+      inkDistance += b - own;
+      ++inkCount;
+    }
   }
-  double inkDistance = 0, inkCount = 0, paperSum = 0, paperCount = 0;
-  for (int x = 0; x < width; ++x) {
-    const double isPaper = onPaper[x];
-    const double b = estimate[x];
-    paperSum += isPaper * b;
-    paperCount += isPaper;
-    inkDistance += (1 - isPaper) * (b - level[x]);
-    inkCount += 1 - isPaper;
-  }
-  storeBytes(estimate, background, width);
-  return {inkDistance, inkCount, paperSum, paperCount};
+  return {double(inkDistance), double(inkCount), double(paperSum), double(paperCount)};
 }
 
 // Step 4 on one row: ink (0) where the level is at most the brightest ink
@@ -96,8 +93,8 @@ BackgroundTotals estimateBackground(const std::uint8_t* filtered, const std::uin
   std::vector<BackgroundTotals> rows(static_cast<std::size_t>(height));
   forEachMaskedWindowSumRow(filtered, paper, width, height, window, [&](const WindowRow& row) {
     const std::size_t start = std::size_t(row.y) * width;
-    rows[std::size_t(row.y)] = backgroundRow(row.sums, row.counts, filtered + start, paper + start, width,
-                                             decisionRow(width), background + start);
+    rows[std::size_t(row.y)] =
+        backgroundRow(row.sums, row.counts, filtered + start, paper + start, width, background + start);
   });
   BackgroundTotals totals;
   for (const BackgroundTotals& row : rows) {
