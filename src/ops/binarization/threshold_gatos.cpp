@@ -3,53 +3,62 @@
 #include <cmath>
 #include <vector>
 
+#include "ops/binarization/gatos_steps.h"
 #include "ops/binarization/threshold_methods.h"
 #include "ops/binarization/wiener_filter.h"
-#include "ops/binarization/window_statistics.h"
 #include "platform/parallel.h"
 
 namespace gradbin {
 
+namespace gatos {
+
 namespace {
 
-constexpr double kRoughRange = 128;  // Sauvola's R
 // The paper's q, p1 and p2: the threshold runs from q δ p2 over dark
 // background up to q δ over bright background.
 constexpr double kQ = 0.6;
 constexpr double kP1 = 0.5;
 constexpr double kP2 = 0.8;
 
-// Sums of whole numbers below 2^53, exact in any order.
-struct BackgroundTotals {
-  double inkDistance = 0;  // sum of B - I over the rough ink
-  double inkCount = 0;
-  double background = 0;  // sum of B over the rough background
-  double backgroundCount = 0;
-};
+}  // namespace
 
-// Step 2 on one row: 1 where Sauvola's threshold leaves the level on paper,
-// 0 on ink (binarizeSauvola's formula).
+bool brightestInkLevels(const BackgroundTotals& totals, std::array<std::int32_t, 256>& brightestInk) {
+  const double distance = totals.inkDistance / std::max(totals.inkCount, 1.0);
+  const double paper = totals.background / std::max(totals.backgroundCount, 1.0);
+  if (totals.inkCount == 0 || !(paper > 0)) return false;  // nothing to find, or no paper to find it on
+  // The largest whole I with I < B - d(B).
+  for (int b = 0; b < 256; ++b) {
+    const double rise = std::exp(-4 * b / (paper * (1 - kP1)) + 2 * (1 + kP1) / (1 - kP1));
+    const double needed = kQ * distance * ((1 - kP2) / (1 + rise) + kP2);
+    brightestInk[std::size_t(b)] = int(std::clamp(std::ceil(b - needed) - 1, -1.0, 255.0));
+  }
+  return true;
+}
+
+}  // namespace gatos
+
+namespace {
+
+using gatos::BackgroundTotals;
+
+// Step 2 on one row, 1 on paper and 0 on ink.
 [[gnu::target_clones("avx2", "default")]] void roughPaperRow(const double* __restrict sums,
                                                              const double* __restrict squares,
                                                              const std::uint8_t* __restrict level, int width,
                                                              double inverseArea, double k,
                                                              std::uint8_t* __restrict paper) {
   for (int x = 0; x < width; ++x) {
-    const WindowMoments m = momentsOf(sums[x], squares[x], inverseArea);
-    const double d = double(level[x]) - m.mean * (1 - k);
-    paper[x] = std::uint8_t(belowScaledDeviation(d, m.mean * k / kRoughRange, m.variance) ^ 1);
+    paper[x] = std::uint8_t(gatos::onRoughPaper(level[x], sums[x], squares[x], inverseArea, k));
   }
 }
 
-// Step 3 on one row: the filtered level where the rough estimate found paper;
-// under its ink, the mean of the paper around (the window's pixels that are
-// paper), or the level itself when the window holds none. `paper` is 1 on
-// paper, 0 on ink.
+// Step 3 on one row: the filtered level where the rough estimate found paper
+// (`onPaper` 1); under its ink, the mean of the paper around (the window's
+// pixels that are paper), or the level itself when the window holds none.
+// Most pixels are paper, so the mean is worked out under the ink alone.
 BackgroundTotals backgroundRow(const double* __restrict sums, const double* __restrict counts,
                                const std::uint8_t* __restrict level, const std::uint8_t* __restrict onPaper,
                                int width, std::uint8_t* __restrict background) {
-  // Most pixels are paper and keep their level; the mean is worked out under
-  // the ink alone. The totals are whole numbers.
   std::int64_t inkDistance = 0, inkCount = 0, paperSum = 0, paperCount = 0;
   for (int x = 0; x < width; ++x) {
     const std::int32_t own = level[x];
@@ -58,8 +67,7 @@ BackgroundTotals backgroundRow(const double* __restrict sums, const double* __re
       paperSum += own;
       ++paperCount;
     } else {
-      // Rounded to the nearest level (the mean is not negative).
-      const std::int32_t b = counts[x] > 0 ? std::int32_t(sums[x] / counts[x] + 0.5) : own;
+      const std::int32_t b = counts[x] > 0 ? gatos::roundedMean(sums[x], counts[x]) : own;
       background[x] = std::uint8_t(b);
       inkDistance += b - own;
       ++inkCount;
@@ -128,26 +136,17 @@ void binarizeGatos(const std::uint8_t* grey, int width, int height, int window, 
   const std::size_t count = std::size_t(width) * height;
   const LargeBuffer filtered = wienerFiltered(grey, width, height);
   if (progress) progress(30);
-  // The rough estimate, then 1 on its paper and 0 on its ink, in `result`.
+  // The rough estimate, 1 on its paper and 0 on its ink, in `result`.
   markRoughPaper(filtered.data(), width, height, window, k, result);
   if (progress) progress(50);
   LargeBuffer surface(count);
   const BackgroundTotals totals =
       estimateBackground(filtered.data(), result, width, height, background, surface.data());
   if (progress) progress(80);
-  const double distance = totals.inkDistance / std::max(totals.inkCount, 1.0);
-  const double paper = totals.background / std::max(totals.backgroundCount, 1.0);
-  if (totals.inkCount == 0 || !(paper > 0)) {  // nothing to find, or no paper to find it on
+  std::array<std::int32_t, 256> brightestInk{};
+  if (!gatos::brightestInkLevels(totals, brightestInk)) {
     std::fill(result, result + count, 255);
     return;
-  }
-  // For each background level B, the brightest level that is ink: the
-  // largest whole I with I < B - d(B).
-  std::array<std::int32_t, 256> brightestInk{};
-  for (int b = 0; b < 256; ++b) {
-    const double rise = std::exp(-4 * b / (paper * (1 - kP1)) + 2 * (1 + kP1) / (1 - kP1));
-    const double needed = kQ * distance * ((1 - kP2) / (1 + rise) + kP2);
-    brightestInk[std::size_t(b)] = int(std::clamp(std::ceil(b - needed) - 1, -1.0, 255.0));
   }
   forEachRow(0, height, [&](int y) {
     const std::size_t start = std::size_t(y) * width;

@@ -102,9 +102,9 @@ LargeBuffer wienerFiltered(const std::uint8_t* grey, int width, int height) {
     const Columns& columns = columnsOf(grey, width, height, y);
     std::int64_t total = interiorVarianceTotal(columns.sum.data(), columns.squares.data(), width);
     for (const int x : {0, width - 1}) {
-      if (x == width - 1 && x == 0) break;  // a single column is one end
       const EndSums end = endSums(columns, width, x);
       total += variance81(end.sum, end.squares);
+      if (width == 1) break;  // a single column is both ends
     }
     rowTotals[std::size_t(y)] = total;
   });
@@ -122,6 +122,35 @@ LargeBuffer wienerFiltered(const std::uint8_t* grey, int width, int height) {
       out[x] = std::uint8_t(filteredLevel(end.sum, variance81(end.sum, end.squares), noise81, level[x]));
     }
   });
+  return filtered;
+}
+
+LargeBuffer plainWienerFiltered(const std::uint8_t* grey, int width, int height) {
+  const std::size_t count = std::size_t(width) * height;
+  std::vector<std::int32_t> sums(count), variances(count);
+  std::int64_t total = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::int32_t s = 0, q = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const std::int32_t v =
+              grey[std::size_t(mirrorIndex(y + dy, height)) * width + std::size_t(mirrorIndex(x + dx, width))];
+          s += v;
+          q += v * v;
+        }
+      }
+      const std::size_t i = std::size_t(y) * width + x;
+      sums[i] = s;
+      variances[i] = variance81(s, q);
+      total += variances[i];
+    }
+  }
+  const double noise81 = double(total) / (double(width) * double(height));
+  LargeBuffer filtered(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    filtered.data()[i] = std::uint8_t(filteredLevel(sums[i], variances[i], noise81, grey[i]));
+  }
   return filtered;
 }
 
