@@ -60,11 +60,12 @@ TEST(GatosPasses, MethodAgreesWithItsPlainDefinition) {
     int background;
   };
   // Odd and even windows, windows larger than the page (mirrored more than
-  // once), single rows and columns, and the published defaults.
+  // once), single rows and columns, the published defaults, and a background
+  // window too large for sums packed in 32 bits.
   const std::vector<Case> cases = {
       {1, 1, 7, 0.2, 5},      {1, 13, 5, 0.2, 9},    {13, 1, 6, 0.3, 4},    {6, 5, 31, 0.2, 40},
       {40, 30, 7, 0.2, 15},   {41, 29, 8, 0.5, 16},  {64, 48, 15, 0.1, 3},  {57, 71, 60, 0.2, 121},
-      {200, 150, 60, 0.2, 121}};
+      {200, 150, 60, 0.2, 121}, {3, 2, 3, 0.2, 4105}};
   for (const Case& c : cases) {
     for (const Plane& page : {randomPlane(c.width, c.height, 11), strokesOnShadedPaper(c.width, c.height, 12)}) {
       std::vector<std::uint8_t> fast(page.levels.size()), plain(page.levels.size());

@@ -34,6 +34,14 @@ struct BackgroundTotals {
   double backgroundCount = 0;
 };
 
+// Step 3 into `background`, from the filtered levels and `paper` (1 on the
+// rough paper, 0 on its ink): the level on paper; under ink, the mean of the
+// paper pixels of the `window` x `window` window around (mirrored at the
+// borders), rounded, or the level itself where the window holds none.
+// Returns the totals of step 4.
+BackgroundTotals estimateBackground(const std::uint8_t* filtered, const std::uint8_t* paper, int width,
+                                    int height, int window, std::uint8_t* background);
+
 // Step 4: for each background level B, the brightest level that is ink, -1
 // where none is. False when the page has no rough ink or no paper to find
 // ink on: then it is all background.

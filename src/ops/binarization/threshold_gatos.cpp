@@ -52,30 +52,6 @@ using gatos::BackgroundTotals;
   }
 }
 
-// Step 3 on one row: the filtered level where the rough estimate found paper
-// (`onPaper` 1); under its ink, the mean of the paper around (the window's
-// pixels that are paper), or the level itself when the window holds none.
-// Most pixels are paper, so the mean is worked out under the ink alone.
-BackgroundTotals backgroundRow(const double* __restrict sums, const double* __restrict counts,
-                               const std::uint8_t* __restrict level, const std::uint8_t* __restrict onPaper,
-                               int width, std::uint8_t* __restrict background) {
-  std::int64_t inkDistance = 0, inkCount = 0, paperSum = 0, paperCount = 0;
-  for (int x = 0; x < width; ++x) {
-    const std::int32_t own = level[x];
-    if (onPaper[x]) {
-      background[x] = std::uint8_t(own);
-      paperSum += own;
-      ++paperCount;
-    } else {
-      const std::int32_t b = counts[x] > 0 ? gatos::roundedMean(sums[x], counts[x]) : own;
-      background[x] = std::uint8_t(b);
-      inkDistance += b - own;
-      ++inkCount;
-    }
-  }
-  return {double(inkDistance), double(inkCount), double(paperSum), double(paperCount)};
-}
-
 // Step 4 on one row: ink (0) where the level is at most the brightest ink
 // over its background, 255 elsewhere.
 [[gnu::target_clones("avx2", "default")]] void decideRow(const std::uint8_t* __restrict level,
@@ -93,25 +69,6 @@ void markRoughPaper(const std::uint8_t* filtered, int width, int height, int win
     const std::size_t start = std::size_t(row.y) * width;
     roughPaperRow(row.sums, row.squares, filtered + start, width, inverseArea, k, paper + start);
   });
-}
-
-// Step 3 into `background`; returns the totals of step 4.
-BackgroundTotals estimateBackground(const std::uint8_t* filtered, const std::uint8_t* paper, int width,
-                                    int height, int window, std::uint8_t* background) {
-  std::vector<BackgroundTotals> rows(static_cast<std::size_t>(height));
-  forEachMaskedWindowSumRow(filtered, paper, width, height, window, [&](const WindowRow& row) {
-    const std::size_t start = std::size_t(row.y) * width;
-    rows[std::size_t(row.y)] =
-        backgroundRow(row.sums, row.counts, filtered + start, paper + start, width, background + start);
-  });
-  BackgroundTotals totals;
-  for (const BackgroundTotals& row : rows) {
-    totals.inkDistance += row.inkDistance;
-    totals.inkCount += row.inkCount;
-    totals.background += row.background;
-    totals.backgroundCount += row.backgroundCount;
-  }
-  return totals;
 }
 
 }  // namespace
@@ -141,7 +98,7 @@ void binarizeGatos(const std::uint8_t* grey, int width, int height, int window, 
   if (progress) progress(50);
   LargeBuffer surface(count);
   const BackgroundTotals totals =
-      estimateBackground(filtered.data(), result, width, height, background, surface.data());
+      gatos::estimateBackground(filtered.data(), result, width, height, background, surface.data());
   if (progress) progress(80);
   std::array<std::int32_t, 256> brightestInk{};
   if (!gatos::brightestInkLevels(totals, brightestInk)) {
