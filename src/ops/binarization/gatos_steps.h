@@ -42,6 +42,11 @@ struct BackgroundTotals {
 BackgroundTotals estimateBackground(const std::uint8_t* filtered, const std::uint8_t* paper, int width,
                                     int height, int window, std::uint8_t* background);
 
+// The same window by window, on one thread, writing the level itself on
+// paper too: the reference for estimateBackground.
+BackgroundTotals plainEstimateBackground(const std::uint8_t* filtered, const std::uint8_t* paper, int width,
+                                         int height, int window, std::uint8_t* background);
+
 // Step 4: for each background level B, the brightest level that is ink, -1
 // where none is. False when the page has no rough ink or no paper to find
 // ink on: then it is all background.
