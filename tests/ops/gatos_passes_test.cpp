@@ -33,7 +33,8 @@ Plane strokesOnShadedPaper(int width, int height, std::uint64_t seed) {
   Plane plane = test::flatPlane(width, height, 0);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const bool ink = (y % 17 >= 7 && y % 17 < 10 && x % 23 < 18) || (x % 23 >= 9 && x % 23 < 11 && y % 17 >= 3);
+      const bool ink =
+          (y % 17 >= 7 && y % 17 < 10 && x % 23 < 18) || (x % 23 >= 9 && x % 23 < 11 && y % 17 >= 3);
       const int paper = 210 - 90 * x / width + int(random.random(25));
       const bool blot = x < width / 5 && y < height / 4;
       plane.at(x, y) = std::uint8_t(blot ? 20 + random.random(10) : ink ? paper / 3 : paper);
@@ -48,8 +49,7 @@ TEST(GatosPasses, WienerFilterAgreesWithItsPlainDefinition) {
     for (const Plane& plane : {randomPlane(width, height, 5), strokesOnShadedPaper(width, height, 6)}) {
       const LargeBuffer fast = wienerFiltered(plane.levels.data(), width, height);
       const LargeBuffer plain = plainWienerFiltered(plane.levels.data(), width, height);
-      ASSERT_TRUE(std::equal(fast.data(), fast.data() + fast.size(), plain.data()))
-          << width << "x" << height;
+      ASSERT_TRUE(std::equal(fast.data(), fast.data() + fast.size(), plain.data())) << width << "x" << height;
     }
   }
 }
@@ -61,8 +61,8 @@ TEST(GatosPasses, BackgroundUnderTheInkAndItsTotalsAgreeWithThePlainDefinition) 
   struct Case {
     int width, height, window, inkPercent;
   };
-  const std::vector<Case> cases = {{1, 1, 3, 100},  {9, 1, 4, 30},     {1, 9, 5, 30},   {33, 21, 7, 0},
-                                   {33, 21, 7, 3},  {33, 21, 8, 50},   {33, 21, 9, 100}, {40, 30, 61, 20},
+  const std::vector<Case> cases = {{1, 1, 3, 100},  {9, 1, 4, 30},   {1, 9, 5, 30},    {33, 21, 7, 0},
+                                   {33, 21, 7, 3},  {33, 21, 8, 50}, {33, 21, 9, 100}, {40, 30, 61, 20},
                                    {70, 45, 15, 5}, {3, 1, 4105, 50}};
   Random random(21);
   for (const Case& c : cases) {
@@ -70,8 +70,8 @@ TEST(GatosPasses, BackgroundUnderTheInkAndItsTotalsAgreeWithThePlainDefinition) 
     std::vector<std::uint8_t> paper(levels.levels.size());
     for (auto& onPaper : paper) onPaper = random.random(100) < c.inkPercent ? 0 : 1;
     std::vector<std::uint8_t> fast(paper.size()), plain(paper.size());
-    const gatos::BackgroundTotals fastTotals =
-        gatos::estimateBackground(levels.levels.data(), paper.data(), c.width, c.height, c.window, fast.data());
+    const gatos::BackgroundTotals fastTotals = gatos::estimateBackground(
+        levels.levels.data(), paper.data(), c.width, c.height, c.window, fast.data());
     const gatos::BackgroundTotals plainTotals = gatos::plainEstimateBackground(
         levels.levels.data(), paper.data(), c.width, c.height, c.window, plain.data());
     const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " window " +
@@ -96,12 +96,12 @@ TEST(GatosPasses, MethodAgreesWithItsPlainDefinition) {
   };
   // Odd and even windows, windows larger than the page (mirrored more than
   // once), single rows and columns, and the published defaults.
-  const std::vector<Case> cases = {
-      {1, 1, 7, 0.2, 5},      {1, 13, 5, 0.2, 9},    {13, 1, 6, 0.3, 4},    {6, 5, 31, 0.2, 40},
-      {40, 30, 7, 0.2, 15},   {41, 29, 8, 0.5, 16},  {64, 48, 15, 0.1, 3},  {57, 71, 60, 0.2, 121},
-      {90, 70, 30, 0.2, 41}};
+  const std::vector<Case> cases = {{1, 1, 7, 0.2, 5},    {1, 13, 5, 0.2, 9},     {13, 1, 6, 0.3, 4},
+                                   {6, 5, 31, 0.2, 40},  {40, 30, 7, 0.2, 15},   {41, 29, 8, 0.5, 16},
+                                   {64, 48, 15, 0.1, 3}, {57, 71, 60, 0.2, 121}, {90, 70, 30, 0.2, 41}};
   for (const Case& c : cases) {
-    for (const Plane& page : {randomPlane(c.width, c.height, 11), strokesOnShadedPaper(c.width, c.height, 12)}) {
+    for (const Plane& page :
+         {randomPlane(c.width, c.height, 11), strokesOnShadedPaper(c.width, c.height, 12)}) {
       std::vector<std::uint8_t> fast(page.levels.size()), plain(page.levels.size());
       binarizeGatos(page.levels.data(), c.width, c.height, c.window, c.k, c.background, fast.data());
       plainGatos(page.levels.data(), c.width, c.height, c.window, c.k, c.background, plain.data());

@@ -124,7 +124,8 @@ class BandBackground {
     // Positions whose column lies inside the row need no mirroring.
     const int insideFrom = std::max(from, before_), insideTo = std::min(to, width_ + before_);
     int p = from;
-    for (; p < std::min(to, insideFrom); ++p) prefix[p + 1] = running += columns[mirrorIndex(p - before_, width_)];
+    for (; p < std::min(to, insideFrom); ++p)
+      prefix[p + 1] = running += columns[mirrorIndex(p - before_, width_)];
     for (; p < insideTo; ++p) prefix[p + 1] = running += columns[p - before_];
     for (; p < to; ++p) prefix[p + 1] = running += columns[mirrorIndex(p - before_, width_)];
   }
@@ -186,7 +187,8 @@ BackgroundTotals estimateBackground(const std::uint8_t* filtered, const std::uin
   } else {
     whole = estimateWithWindowSums(filtered, paper, width, height, window, background);
   }
-  return {double(whole.inkDistance), double(whole.inkCount), double(whole.paperSum), double(whole.paperCount)};
+  return {double(whole.inkDistance), double(whole.inkCount), double(whole.paperSum),
+          double(whole.paperCount)};
 }
 
 }  // namespace gradbin::gatos

@@ -56,8 +56,8 @@ using gatos::BackgroundTotals;
 // over its background, 255 elsewhere.
 [[gnu::target_clones("avx2", "default")]] void decideRow(const std::uint8_t* __restrict level,
                                                          const std::uint8_t* __restrict background,
-                                                         const std::int32_t* __restrict brightestInk, int width,
-                                                         std::uint8_t* __restrict result) {
+                                                         const std::int32_t* __restrict brightestInk,
+                                                         int width, std::uint8_t* __restrict result) {
   for (int x = 0; x < width; ++x) result[x] = level[x] <= brightestInk[background[x]] ? 0 : 255;
 }
 

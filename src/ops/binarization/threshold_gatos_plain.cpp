@@ -26,8 +26,8 @@ void forEachInWindow(int side, int x, int y, Visit visit) {
 
 }  // namespace
 
-BackgroundTotals gatos::plainEstimateBackground(const std::uint8_t* level, const std::uint8_t* paper, int width,
-                                                int height, int window, std::uint8_t* under) {
+BackgroundTotals gatos::plainEstimateBackground(const std::uint8_t* level, const std::uint8_t* paper,
+                                                int width, int height, int window, std::uint8_t* under) {
   BackgroundTotals totals;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {

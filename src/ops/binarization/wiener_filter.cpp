@@ -48,9 +48,8 @@ inline std::int32_t variance81(std::int32_t s, std::int32_t q) { return kArea * 
 
 // The interior of a row, x in 1..width-2, where no mirroring is needed: the
 // total of V over it.
-[[gnu::target_clones("avx2", "default")]] std::int64_t interiorVarianceTotal(const std::int32_t* __restrict cs,
-                                                                             const std::int32_t* __restrict cq,
-                                                                             int width) {
+[[gnu::target_clones("avx2", "default")]] std::int64_t interiorVarianceTotal(
+    const std::int32_t* __restrict cs, const std::int32_t* __restrict cq, int width) {
   std::int64_t total = 0;
   for (int x = 1; x + 1 < width; ++x) {
     total += variance81(cs[x - 1] + cs[x] + cs[x + 1], cq[x - 1] + cq[x] + cq[x + 1]);
@@ -134,8 +133,8 @@ LargeBuffer plainWienerFiltered(const std::uint8_t* grey, int width, int height)
       std::int32_t s = 0, q = 0;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-          const std::int32_t v =
-              grey[std::size_t(mirrorIndex(y + dy, height)) * width + std::size_t(mirrorIndex(x + dx, width))];
+          const std::int32_t v = grey[std::size_t(mirrorIndex(y + dy, height)) * width +
+                                      std::size_t(mirrorIndex(x + dx, width))];
           s += v;
           q += v * v;
         }
