@@ -3,73 +3,72 @@
 #include <cmath>
 #include <vector>
 
+#include "ops/binarization/gatos_steps.h"
 #include "ops/binarization/threshold_methods.h"
 #include "ops/binarization/wiener_filter.h"
-#include "ops/binarization/window_statistics.h"
 #include "platform/parallel.h"
 
 namespace gradbin {
 
+namespace gatos {
+
 namespace {
 
-constexpr double kRoughRange = 128;  // Sauvola's R
 // The paper's q, p1 and p2: the threshold runs from q δ p2 over dark
 // background up to q δ over bright background.
 constexpr double kQ = 0.6;
 constexpr double kP1 = 0.5;
 constexpr double kP2 = 0.8;
 
-struct BackgroundTotals {
-  double inkDistance = 0;  // sum of B - I over the rough ink
-  double inkCount = 0;
-  double background = 0;  // sum of B over the rough background
-  double backgroundCount = 0;
-};
+}  // namespace
 
-// Step 3 into `background`: the filtered level where the rough estimate
-// found paper; under its ink, the mean of the paper around (the window's
-// pixels that are paper), or the level itself when the window holds none.
-// `paper` is 1 on paper, 0 on ink. Returns the totals of step 4, which are
-// sums of whole numbers below 2^53, exact in any order.
-BackgroundTotals estimateBackground(const std::uint8_t* filtered, const std::uint8_t* paper, int width,
-                                    int height, int window, std::uint8_t* background) {
-  std::vector<BackgroundTotals> rows(static_cast<std::size_t>(height));
-  forEachMaskedWindowSumRow(filtered, paper, width, height, window, [&](const WindowRow& row) {
-    const std::size_t start = std::size_t(row.y) * width;
-    const std::uint8_t* level = filtered + start;
-    const std::uint8_t* onPaper = paper + start;
-    std::int32_t* estimate = decisionRow(width);
-#pragma omp simd
-    for (int x = 0; x < width; ++x) {
-      // Rounded to the nearest level (the mean is not negative).
-      const double mean = double(std::int32_t(row.sums[x] / (row.counts[x] + kVanishing) + 0.5));
-      const double own = level[x];
-      const double useMean = row.counts[x] > 0 ? 1.0 : 0.0;
-      const double around = own + useMean * (mean - own);
-      const double isPaper = onPaper[x];
-      estimate[x] = std::int32_t(around + isPaper * (own - around));
-    }
-    double inkDistance = 0, inkCount = 0, paperSum = 0, paperCount = 0;
-#pragma omp simd reduction(+ : inkDistance, inkCount, paperSum, paperCount)
-    for (int x = 0; x < width; ++x) {
-      const double isPaper = onPaper[x];
-      const double b = estimate[x];
-      paperSum += isPaper * b;
-      paperCount += isPaper;
-      inkDistance += (1 - isPaper) * (b - level[x]);
-      inkCount += 1 - isPaper;
-    }
-    storeBytes(estimate, background + start, width);
-    rows[std::size_t(row.y)] = {inkDistance, inkCount, paperSum, paperCount};
-  });
-  BackgroundTotals totals;
-  for (const BackgroundTotals& row : rows) {
-    totals.inkDistance += row.inkDistance;
-    totals.inkCount += row.inkCount;
-    totals.background += row.background;
-    totals.backgroundCount += row.backgroundCount;
+bool brightestInkLevels(const BackgroundTotals& totals, std::array<std::int32_t, 256>& brightestInk) {
+  const double distance = totals.inkDistance / std::max(totals.inkCount, 1.0);
+  const double paper = totals.background / std::max(totals.backgroundCount, 1.0);
+  if (totals.inkCount == 0 || !(paper > 0)) return false;  // nothing to find, or no paper to find it on
+  // The largest whole I with I < B - d(B).
+  for (int b = 0; b < 256; ++b) {
+    const double rise = std::exp(-4 * b / (paper * (1 - kP1)) + 2 * (1 + kP1) / (1 - kP1));
+    const double needed = kQ * distance * ((1 - kP2) / (1 + rise) + kP2);
+    brightestInk[std::size_t(b)] = int(std::clamp(std::ceil(b - needed) - 1, -1.0, 255.0));
   }
-  return totals;
+  return true;
+}
+
+}  // namespace gatos
+
+namespace {
+
+using gatos::BackgroundTotals;
+
+// Step 2 on one row, 1 on paper and 0 on ink.
+[[gnu::target_clones("avx2", "default")]] void roughPaperRow(const double* __restrict sums,
+                                                             const double* __restrict squares,
+                                                             const std::uint8_t* __restrict level, int width,
+                                                             double inverseArea, double k,
+                                                             std::uint8_t* __restrict paper) {
+  for (int x = 0; x < width; ++x) {
+    paper[x] = std::uint8_t(gatos::onRoughPaper(level[x], sums[x], squares[x], inverseArea, k));
+  }
+}
+
+// Step 4 on one row: ink (0) where the level is at most the brightest ink
+// over its background, 255 elsewhere.
+[[gnu::target_clones("avx2", "default")]] void decideRow(const std::uint8_t* __restrict level,
+                                                         const std::uint8_t* __restrict background,
+                                                         const std::int32_t* __restrict brightestInk,
+                                                         int width, std::uint8_t* __restrict result) {
+  for (int x = 0; x < width; ++x) result[x] = level[x] <= brightestInk[background[x]] ? 0 : 255;
+}
+
+// Step 2 into `paper`.
+void markRoughPaper(const std::uint8_t* filtered, int width, int height, int window, double k,
+                    std::uint8_t* paper) {
+  const double inverseArea = 1 / (double(window) * window);
+  forEachWindowRow(filtered, nullptr, width, height, window, [&](const WindowRow& row) {
+    const std::size_t start = std::size_t(row.y) * width;
+    roughPaperRow(row.sums, row.squares, filtered + start, width, inverseArea, k, paper + start);
+  });
 }
 
 }  // namespace
@@ -94,37 +93,21 @@ void binarizeGatos(const std::uint8_t* grey, int width, int height, int window, 
   const std::size_t count = std::size_t(width) * height;
   const LargeBuffer filtered = wienerFiltered(grey, width, height);
   if (progress) progress(30);
-  // The rough estimate, then 1 on its paper and 0 on its ink, in `result`.
-  binarizeSauvola(filtered.data(), width, height, window, k, kRoughRange, result);
-  forEachRow(0, height, [&](int y) {
-    std::uint8_t* row = result + std::size_t(y) * width;
-    for (int x = 0; x < width; ++x) row[x] &= 1;  // 255 becomes 1
-  });
+  // The rough estimate, 1 on its paper and 0 on its ink, in `result`.
+  markRoughPaper(filtered.data(), width, height, window, k, result);
   if (progress) progress(50);
   LargeBuffer surface(count);
   const BackgroundTotals totals =
-      estimateBackground(filtered.data(), result, width, height, background, surface.data());
+      gatos::estimateBackground(filtered.data(), result, width, height, background, surface.data());
   if (progress) progress(80);
-  const double distance = totals.inkDistance / std::max(totals.inkCount, 1.0);
-  const double paper = totals.background / std::max(totals.backgroundCount, 1.0);
-  if (totals.inkCount == 0 || !(paper > 0)) {  // nothing to find, or no paper to find it on
+  std::array<std::int32_t, 256> brightestInk{};
+  if (!gatos::brightestInkLevels(totals, brightestInk)) {
     std::fill(result, result + count, 255);
     return;
   }
-  // For each background level B, the brightest level that is ink: the
-  // largest whole I with I < B - d(B).
-  std::array<int, 256> brightestInk{};
-  for (int b = 0; b < 256; ++b) {
-    const double rise = std::exp(-4 * b / (paper * (1 - kP1)) + 2 * (1 + kP1) / (1 - kP1));
-    const double needed = kQ * distance * ((1 - kP2) / (1 + rise) + kP2);
-    brightestInk[std::size_t(b)] = int(std::clamp(std::ceil(b - needed) - 1, -1.0, 255.0));
-  }
-  const std::uint8_t* level = filtered.data();
-  const std::uint8_t* under = surface.data();
   forEachRow(0, height, [&](int y) {
-    for (std::size_t i = std::size_t(y) * width, end = i + std::size_t(width); i < end; ++i) {
-      result[i] = level[i] <= brightestInk[under[i]] ? 0 : 255;
-    }
+    const std::size_t start = std::size_t(y) * width;
+    decideRow(filtered.data() + start, surface.data() + start, brightestInk.data(), width, result + start);
   });
 }
 

@@ -13,38 +13,83 @@ namespace {
 
 constexpr int kArea = 9;
 
-// Row y's 3 x 3 neighbourhoods, mirrored at the borders: the sums S of their
-// levels and 81 times their variance, V = 9 Q - S² with Q the sum of the
-// squares. Both are whole numbers below 2^23, so 32-bit integers hold them
-// and vector code forms them.
-struct Neighbourhoods {
-  std::vector<std::int32_t> columnSum, columnSquares, sum, variance81;
-
-  void compute(const std::uint8_t* grey, int width, int height, int y) {
-    for (auto* row : {&columnSum, &columnSquares, &sum, &variance81}) row->resize(std::size_t(width));
-    const std::uint8_t* a = grey + std::size_t(mirrorIndex(y - 1, height)) * width;
-    const std::uint8_t* b = grey + std::size_t(y) * width;
-    const std::uint8_t* c = grey + std::size_t(mirrorIndex(y + 1, height)) * width;
-    std::int32_t* cs = columnSum.data();
-    std::int32_t* cq = columnSquares.data();
-    for (int x = 0; x < width; ++x) {
-      cs[x] = a[x] + b[x] + c[x];
-      cq[x] = a[x] * a[x] + b[x] * b[x] + c[x] * c[x];
-    }
-    std::int32_t* s = sum.data();
-    std::int32_t* v = variance81.data();
-    for (int x = 1; x + 1 < width; ++x) {
-      s[x] = cs[x - 1] + cs[x] + cs[x + 1];
-      v[x] = kArea * (cq[x - 1] + cq[x] + cq[x + 1]) - s[x] * s[x];
-    }
-    // The ends, mirrored.
-    for (const int x : {0, width - 1}) {
-      const int left = mirrorIndex(x - 1, width), right = mirrorIndex(x + 1, width);
-      s[x] = cs[left] + cs[x] + cs[right];
-      v[x] = kArea * (cq[left] + cq[x] + cq[right]) - s[x] * s[x];
-    }
-  }
+// The sums of the levels and of their squares down the three rows of a
+// 3 x 3 neighbourhood, column by column. Whole numbers below 2^23, so 32-bit
+// integers hold them and vector code forms them.
+struct Columns {
+  std::vector<std::int32_t> sum, squares;
 };
+
+[[gnu::target_clones("avx2", "default")]] void sumColumns(const std::uint8_t* __restrict a,
+                                                          const std::uint8_t* __restrict b,
+                                                          const std::uint8_t* __restrict c, int width,
+                                                          std::int32_t* __restrict sum,
+                                                          std::int32_t* __restrict squares) {
+  for (int x = 0; x < width; ++x) {
+    sum[x] = a[x] + b[x] + c[x];
+    squares[x] = a[x] * a[x] + b[x] * b[x] + c[x] * c[x];
+  }
+}
+
+// Row y's column sums, the rows above and below mirrored at the borders.
+const Columns& columnsOf(const std::uint8_t* grey, int width, int height, int y) {
+  thread_local Columns columns;
+  columns.sum.resize(std::size_t(width));
+  columns.squares.resize(std::size_t(width));
+  sumColumns(grey + std::size_t(mirrorIndex(y - 1, height)) * width, grey + std::size_t(y) * width,
+             grey + std::size_t(mirrorIndex(y + 1, height)) * width, width, columns.sum.data(),
+             columns.squares.data());
+  return columns;
+}
+
+// 81 times the variance of a neighbourhood, V = 9 Q - S², from its three
+// column sums of levels and of squares (left, middle, right).
+inline std::int32_t variance81(std::int32_t s, std::int32_t q) { return kArea * q - s * s; }
+
+// The interior of a row, x in 1..width-2, where no mirroring is needed: the
+// total of V over it.
+[[gnu::target_clones("avx2", "default")]] std::int64_t interiorVarianceTotal(
+    const std::int32_t* __restrict cs, const std::int32_t* __restrict cq, int width) {
+  std::int64_t total = 0;
+  for (int x = 1; x + 1 < width; ++x) {
+    total += variance81(cs[x - 1] + cs[x] + cs[x + 1], cq[x - 1] + cq[x] + cq[x + 1]);
+  }
+  return total;
+}
+
+// The same at a row's end x (0 or width - 1), its neighbours mirrored.
+struct EndSums {
+  std::int32_t sum, squares;
+};
+EndSums endSums(const Columns& columns, int width, int x) {
+  const int left = mirrorIndex(x - 1, width), right = mirrorIndex(x + 1, width);
+  const auto& s = columns.sum;
+  const auto& q = columns.squares;
+  return {s[std::size_t(left)] + s[std::size_t(x)] + s[std::size_t(right)],
+          q[std::size_t(left)] + q[std::size_t(x)] + q[std::size_t(right)]};
+}
+
+// The filter over a row's interior (x in 1..width-2), into `out`:
+// m + max(v - n, 0) / v (level - m), rounded.
+inline std::int32_t filteredLevel(std::int32_t s, std::int32_t v81, double noise81, std::uint8_t level) {
+  const double mean = s * (1.0 / kArea);
+  const double v = v81;
+  // (v - n) / v where v > n; 0 elsewhere, also where v is 0.
+  const double gain = std::max(v - noise81, 0.0) / (v + kVanishing);
+  // Between the mean and the level, so within 0..255.
+  return std::int32_t(mean + gain * (level - mean) + 0.5);
+}
+
+[[gnu::target_clones("avx2", "default")]] void filterInterior(const std::int32_t* __restrict cs,
+                                                              const std::int32_t* __restrict cq,
+                                                              const std::uint8_t* __restrict level, int width,
+                                                              double noise81, std::uint8_t* __restrict out) {
+  for (int x = 1; x + 1 < width; ++x) {
+    const std::int32_t s = cs[x - 1] + cs[x] + cs[x + 1];
+    const std::int32_t v = variance81(s, cq[x - 1] + cq[x] + cq[x + 1]);
+    out[x] = std::uint8_t(filteredLevel(s, v, noise81, level[x]));
+  }
+}
 
 }  // namespace
 
@@ -53,10 +98,13 @@ LargeBuffer wienerFiltered(const std::uint8_t* grey, int width, int height) {
   // exactly, so it does not depend on how the rows are shared among threads.
   std::vector<std::int64_t> rowTotals(std::size_t(height), 0);
   forEachRow(0, height, [&](int y) {
-    thread_local Neighbourhoods row;
-    row.compute(grey, width, height, y);
-    std::int64_t total = 0;
-    for (const std::int32_t v : row.variance81) total += v;
+    const Columns& columns = columnsOf(grey, width, height, y);
+    std::int64_t total = interiorVarianceTotal(columns.sum.data(), columns.squares.data(), width);
+    for (const int x : {0, width - 1}) {
+      const EndSums end = endSums(columns, width, x);
+      total += variance81(end.sum, end.squares);
+      if (width == 1) break;  // a single column is both ends
+    }
     rowTotals[std::size_t(y)] = total;
   });
   const double noise81 = double(std::accumulate(rowTotals.begin(), rowTotals.end(), std::int64_t{0})) /
@@ -64,25 +112,44 @@ LargeBuffer wienerFiltered(const std::uint8_t* grey, int width, int height) {
 
   LargeBuffer filtered(std::size_t(width) * height);
   forEachRow(0, height, [&](int y) {
-    thread_local Neighbourhoods row;
-    thread_local std::vector<std::int32_t> rounded;
-    row.compute(grey, width, height, y);
-    rounded.resize(std::size_t(width));
+    const Columns& columns = columnsOf(grey, width, height, y);
     const std::uint8_t* level = grey + std::size_t(y) * width;
-    const std::int32_t* sum = row.sum.data();
-    const std::int32_t* variance81 = row.variance81.data();
-    std::int32_t* out = rounded.data();
-#pragma omp simd
-    for (int x = 0; x < width; ++x) {
-      const double mean = sum[x] * (1.0 / kArea);
-      const double v = variance81[x];
-      // (v - n) / v where v > n; 0 elsewhere, also where v is 0.
-      const double gain = std::max(v - noise81, 0.0) / (v + kVanishing);
-      // Between the mean and the level, so within 0..255.
-      out[x] = std::int32_t(mean + gain * (level[x] - mean) + 0.5);
+    std::uint8_t* out = filtered.data() + std::size_t(y) * width;
+    filterInterior(columns.sum.data(), columns.squares.data(), level, width, noise81, out);
+    for (const int x : {0, width - 1}) {
+      const EndSums end = endSums(columns, width, x);
+      out[x] = std::uint8_t(filteredLevel(end.sum, variance81(end.sum, end.squares), noise81, level[x]));
     }
-    storeBytes(out, filtered.data() + std::size_t(y) * width, width);
   });
+  return filtered;
+}
+
+LargeBuffer plainWienerFiltered(const std::uint8_t* grey, int width, int height) {
+  const std::size_t count = std::size_t(width) * height;
+  std::vector<std::int32_t> sums(count), variances(count);
+  std::int64_t total = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::int32_t s = 0, q = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const std::int32_t v = grey[std::size_t(mirrorIndex(y + dy, height)) * width +
+                                      std::size_t(mirrorIndex(x + dx, width))];
+          s += v;
+          q += v * v;
+        }
+      }
+      const std::size_t i = std::size_t(y) * width + x;
+      sums[i] = s;
+      variances[i] = variance81(s, q);
+      total += variances[i];
+    }
+  }
+  const double noise81 = double(total) / (double(width) * double(height));
+  LargeBuffer filtered(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    filtered.data()[i] = std::uint8_t(filteredLevel(sums[i], variances[i], noise81, grey[i]));
+  }
   return filtered;
 }
 

@@ -15,4 +15,8 @@ namespace gradbin {
 // beyond its borders; the result is rounded to whole levels.
 LargeBuffer wienerFiltered(const std::uint8_t* grey, int width, int height);
 
+// The same pixel by pixel, each neighbourhood summed on its own, on one
+// thread: the reference for the fast passes.
+LargeBuffer plainWienerFiltered(const std::uint8_t* grey, int width, int height);
+
 }  // namespace gradbin
