@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ops/page/border_edge.h"
 #include "ops/page/borders.h"
 #include "page_test_support.h"
 
@@ -24,6 +25,45 @@ BytePlane borderedPage() {
   test::fillRect(page, 60, 85, 63, 115, kInk);   // a stroke standing apart
   test::fillRect(page, 30, 100, 70, 103, kInk);  // a stroke touching the border
   return page;
+}
+
+// Runs of dark from one side: `level` on every line, with `value` on
+// lines [from, to).
+std::vector<int> runsWith(int lines, int level, int from, int to, int value) {
+  std::vector<int> runs(std::size_t(lines), level);
+  for (int i = from; i < to; ++i) runs[std::size_t(i)] = value;
+  return runs;
+}
+
+TEST(FittedBorderEdge, FollowsTheEdgeAndCutsAcrossWhatJumpsOffIt) {
+  struct Case {
+    const char* what;
+    std::vector<int> runs;
+    std::vector<int> edge;
+  };
+  std::vector<int> wandering(120);
+  for (int i = 0; i < 120; ++i) wandering[std::size_t(i)] = 40 + std::abs(i % 16 - 8);
+  std::vector<int> sloped(120);
+  for (int i = 0; i < 120; ++i) sloped[std::size_t(i)] = 40 + i / 5;
+  std::vector<int> slopedWithInk = sloped;
+  for (int i = 50; i < 60; ++i) slopedWithInk[std::size_t(i)] += 15;
+  const std::vector<Case> cases = {
+      {"a straight edge", runsWith(120, 40, 0, 0, 0), runsWith(120, 40, 0, 0, 0)},
+      {"a stroke glued across the edge", runsWith(120, 40, 50, 54, 90), runsWith(120, 40, 0, 0, 0)},
+      {"an upright glued along the edge", runsWith(120, 40, 30, 45, 44), runsWith(120, 40, 0, 0, 0)},
+      // Longer than a smooth stretch that anchors the edge, it is the edge.
+      {"a long upright", runsWith(120, 40, 30, 70, 44), runsWith(120, 40, 30, 70, 44)},
+      {"a gap across the border, bridged", runsWith(120, 40, 60, 63, 0), runsWith(120, 40, 0, 0, 0)},
+      {"an edge wandering a pixel a line", wandering, wandering},
+      {"a sloped edge with ink on it", slopedWithInk, sloped},
+      // A border along part of the side only: no level between the two.
+      {"a step", runsWith(120, 40, 60, 120, 0), runsWith(120, 40, 60, 120, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int> edge = fittedBorderEdge(c.runs, 20);
+    for (std::size_t i = 0; i < edge.size(); ++i) EXPECT_NEAR(edge[i], c.edge[i], 1) << "line " << i;
+  }
 }
 
 TEST(DarkBorders, CoverTheBordersAndNoStrokeEvenOneTouchingThem) {
