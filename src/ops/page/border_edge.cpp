@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 
 namespace gradbin {
 
@@ -61,17 +62,21 @@ std::vector<std::uint8_t> heldLines(const std::vector<int>& runs, const std::vec
 }
 
 // The least (or, with `greatest`, the largest) value over the window of
-// `length` values starting at each one (or, with `ending`, ending at it).
+// `length` values starting at each one (or, with `ending`, ending at it),
+// with a queue of the candidates, so the work does not grow with `length`.
 std::vector<int> slidingExtreme(const std::vector<int>& values, int length, bool greatest, bool ending) {
   const int n = int(values.size());
   std::vector<int> out(values.size());
-  for (int i = 0; i < n; ++i) {
-    const int first = ending ? std::max(0, i - length + 1) : i;
-    const int last = ending ? i : std::min(n - 1, i + length - 1);
-    int v = values[std::size_t(first)];
-    for (int j = first + 1; j <= last; ++j)
-      v = greatest ? std::max(v, values[std::size_t(j)]) : std::min(v, values[std::size_t(j)]);
-    out[std::size_t(i)] = v;
+  std::deque<int> candidates;  // indices, their values strictly better front to back
+  const auto better = [&](int a, int b) {
+    return greatest ? values[std::size_t(a)] >= values[std::size_t(b)] : values[std::size_t(a)] <= values[std::size_t(b)];
+  };
+  for (int k = 0; k < n; ++k) {
+    const int i = ending ? k : n - 1 - k;  // the window runs from i back (or on) over length values
+    while (!candidates.empty() && better(i, candidates.back())) candidates.pop_back();
+    candidates.push_back(i);
+    if (std::abs(candidates.front() - i) >= length) candidates.pop_front();
+    out[std::size_t(i)] = values[std::size_t(candidates.front())];
   }
   return out;
 }
