@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ops/page/border_edge.h"
 #include "ops/page/components.h"
 #include "ops/page/square_morphology.h"
 #include "platform/parallel.h"
@@ -19,6 +20,12 @@ constexpr int kStrokesPerSquare = 3;
 // border rarely holds one that wide.
 constexpr int kBodyOverStrokeSquare = 5;
 constexpr int kSmallestSquareRadius = 3;
+// A smooth stretch of a border's edge this many squares long is the edge
+// itself: ink glued along a border is rarely as long without a corner.
+constexpr int kAnchorSquares = 2;
+// The fitted edge loses its bulges up to this many squares long: the ink
+// glued along a border that the fitted edge follows.
+constexpr int kBulgeSquares = 5;
 
 void countRun(std::vector<std::int64_t>& counts, int length) {
   if (length < int(counts.size())) ++counts[std::size_t(length)];
@@ -63,61 +70,130 @@ int typicalStrokeWidth(const BytePlane& dark) {
 
 namespace {
 
-// The opening of the dark pixels by a square of the given radius, the
-// outside of the page counting as dark.
-BytePlane openedBySquare(const BytePlane& dark, int radius) {
-  return dilateSquare(erodeSquare(dark, radius, true), radius);
-}
-
 bool anySet(const BytePlane& plane) {
   return std::any_of(plane.bytes.begin(), plane.bytes.end(), [](std::uint8_t b) { return b != 0; });
 }
 
 }  // namespace
 
+namespace {
+
+// How far the dark reaches in from each side, line by line.
+struct SideRuns {
+  std::vector<int> left, right;  // per row
+  std::vector<int> top, bottom;  // per column
+};
+
+SideRuns sideRuns(const BytePlane& dark) {
+  const int width = dark.width, height = dark.height;
+  SideRuns runs{std::vector<int>(std::size_t(height), 0), std::vector<int>(std::size_t(height), 0),
+                std::vector<int>(std::size_t(width), 0), std::vector<int>(std::size_t(width), 0)};
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = dark.row(y);
+    int x = 0;
+    while (x < width && row[x]) ++x;
+    runs.left[std::size_t(y)] = x;
+    int from = width;
+    while (from > x && row[from - 1]) --from;
+    runs.right[std::size_t(y)] = width - from;
+  }
+  // Columns row by row, while any of them still runs.
+  const auto columnRuns = [&](std::vector<int>& out, int first, int step) {
+    std::vector<std::uint8_t> running(std::size_t(width), 1);
+    int stillRunning = width;
+    for (int k = 0, y = first; k < height && stillRunning > 0; ++k, y += step) {
+      const std::uint8_t* row = dark.row(y);
+      for (int x = 0; x < width; ++x) {
+        if (!running[std::size_t(x)]) continue;
+        if (row[x]) {
+          ++out[std::size_t(x)];
+        } else {
+          running[std::size_t(x)] = 0;
+          --stillRunning;
+        }
+      }
+    }
+  };
+  columnRuns(runs.top, 0, 1);
+  columnRuns(runs.bottom, height - 1, -1);
+  return runs;
+}
+
+}  // namespace
+
 BytePlane darkBorders(const BytePlane& dark) {
-  const int radius = std::max(kSmallestSquareRadius, (kStrokesPerSquare * typicalStrokeWidth(dark) + 1) / 2);
-  // The body: what holds the wide square, where it reaches the edge.
-  BytePlane borders(dark.width, dark.height);
+  const int width = dark.width, height = dark.height;
+  const int strokeWidth = typicalStrokeWidth(dark);
+  const int radius = std::max(kSmallestSquareRadius, (kStrokesPerSquare * strokeWidth + 1) / 2);
+  const int square = 2 * radius + 1;
+  const int bodyRadius = kBodyOverStrokeSquare * radius;
+  // The body: what holds the wide square, where it reaches the edge, less a
+  // stroke along its inner edge, where the square may straddle ink that
+  // fills the dips of a wandering edge.
+  BytePlane borders(width, height);
   {
-    const Components body =
-        findComponents(openedBySquare(dark, kBodyOverStrokeSquare * radius), Connectivity::Eight);
+    const BytePlane inner = dilateSquare(erodeSquare(dark, bodyRadius, true), bodyRadius - strokeWidth);
+    const Components body = findComponents(inner, Connectivity::Eight);
     paintComponents(body, borders, 1, [&](int c) { return body.touchesFrame[std::size_t(c)] != 0; });
   }
-  // The rest of the dark pixels that reach the body or the edge come in
-  // pieces: the ragged inner edge of a border, a border too thin for the
-  // wide square, text glued to a border or cut by the page's edge. A piece
-  // goes with the border (its part that holds the narrow square) when most
-  // of it holds the narrow square; a piece that is mostly strokes is text
-  // and stays whole.
-  const BytePlane solid = openedBySquare(dark, radius);
-  BytePlane rest(dark.width, dark.height);
-  for (std::size_t i = 0; i < rest.bytes.size(); ++i) rest.bytes[i] = dark.bytes[i] && !borders.bytes[i];
-  const BytePlane nearBody = dilateSquare(borders, 1);
-  const Components pieces = findComponents(rest, Connectivity::Eight);
-  std::vector<std::int64_t> solidPixels(std::size_t(pieces.count()), 0);
-  std::vector<std::uint8_t> reachesBody(pieces.touchesFrame);
-  for (std::size_t i = 0; i < pieces.runs.size(); ++i) {
-    const PixelRun& run = pieces.runs[i];
-    const std::size_t piece = std::size_t(pieces.componentOfRun[i]);
-    const std::uint8_t* solidRow = solid.row(run.y);
-    const std::uint8_t* nearRow = nearBody.row(run.y);
-    for (int x = run.first; x < run.last; ++x) {
-      solidPixels[piece] += solidRow[x] != 0;
-      reachesBody[piece] |= nearRow[x];
-    }
-  }
-  const auto mostlySolid = [&](int c) {
-    const std::size_t piece = std::size_t(c);
-    return reachesBody[piece] != 0 && 2 * solidPixels[piece] > pieces.pixels[piece];
+  // Along each side, the fitted edge of the border (`edge`), and that edge
+  // without its bulges narrower than a few squares (`opened`), both no
+  // further in than the dark reaching in from the side. For the opened
+  // edge a line falls back to the dark it reaches only where that lies
+  // less than a stroke short of the fitted edge: the edge showing between
+  // glued ink, not a gap across the border.
+  struct SideEdges {
+    std::vector<int> edge, opened;
   };
+  const auto sideEdges = [&](const std::vector<int>& runs) {
+    const std::vector<int> fitted = fittedBorderEdge(runs, kAnchorSquares * square);
+    SideEdges side{fitted, fitted};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      side.edge[i] = std::min(fitted[i], runs[i]);
+      if (fitted[i] - runs[i] < strokeWidth) side.opened[i] = side.edge[i];
+    }
+    side.opened = openedEdge(side.opened, kBulgeSquares * square);
+    for (std::size_t i = 0; i < runs.size(); ++i) side.opened[i] = std::min(side.opened[i], runs[i]);
+    return side;
+  };
+  const SideRuns runs = sideRuns(dark);
+  const SideEdges left = sideEdges(runs.left), right = sideEdges(runs.right);
+  const SideEdges top = sideEdges(runs.top), bottom = sideEdges(runs.bottom);
+  // The dark outside the opened edges is border. The dark between the
+  // opened and the fitted edges comes in pieces: the border's wandering
+  // edge, or ink glued along it. A piece goes with the border unless it
+  // touches the dark inside the fitted edges (the rest of the ink).
+  BytePlane between(width, height), inside(width, height);
+  forEachRow(0, height, [&](int y) {
+    const std::uint8_t* darkRow = dark.row(y);
+    std::uint8_t* borderRow = borders.row(y);
+    std::uint8_t* betweenRow = between.row(y);
+    std::uint8_t* insideRow = inside.row(y);
+    const std::size_t line = std::size_t(y);
+    for (int x = 0; x < width; ++x) {
+      if (!darkRow[x] || borderRow[x]) continue;
+      const std::size_t column = std::size_t(x);
+      if (x < left.opened[line] || x >= width - right.opened[line] || y < top.opened[column] ||
+          y >= height - bottom.opened[column])
+        borderRow[x] = 1;
+      else if (x < left.edge[line] || x >= width - right.edge[line] || y < top.edge[column] ||
+               y >= height - bottom.edge[column])
+        betweenRow[x] = 1;
+      else
+        insideRow[x] = 1;
+    }
+  });
+  const Components pieces = findComponents(between, Connectivity::Eight);
+  std::vector<std::uint8_t> touchesInk(std::size_t(pieces.count()), 0);
   for (std::size_t i = 0; i < pieces.runs.size(); ++i) {
-    if (!mostlySolid(pieces.componentOfRun[i])) continue;
     const PixelRun& run = pieces.runs[i];
-    const std::uint8_t* solidRow = solid.row(run.y);
-    std::uint8_t* row = borders.row(run.y);
-    for (int x = run.first; x < run.last; ++x) row[x] |= solidRow[x] != 0;
+    std::uint8_t& touches = touchesInk[std::size_t(pieces.componentOfRun[i])];
+    for (int y = std::max(0, run.y - 1); y <= std::min(height - 1, run.y + 1) && !touches; ++y)
+      touches = std::uint8_t(std::any_of(inside.row(y) + std::max(0, run.first - 1),
+                                         inside.row(y) + std::min(width, run.last + 1),
+                                         [](std::uint8_t b) { return b != 0; }));
   }
+  paintComponents(pieces, borders, 1, [&](int c) { return !touchesInk[std::size_t(c)]; });
   return borders;
 }
 

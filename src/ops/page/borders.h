@@ -16,14 +16,13 @@ inline constexpr std::string_view kBordersCaption = "Прибрати темні
 // there are none.
 int typicalStrokeWidth(const BytePlane& dark);
 
-// The dark borders of a page, given its dark pixels (darkMask). The body of
-// a border is what holds a wide square (the opening of the dark pixels by
-// it, the outside of the page counting as dark) where it reaches the edge.
-// The rest of the dark pixels that reach the body or the edge go with the
-// border piece by piece: of a piece that mostly holds a square wider than
-// three strokes (a border's wandering inner edge, a border too thin for the
-// wide square) the part that holds it; a piece that is mostly strokes (text
-// glued to a border, text cut by the page's edge) stays whole.
+// The dark borders of a page, given its dark pixels (darkMask): the dark
+// that holds a wide square where it reaches the edge (less a stroke along
+// its inner edge), and along each side the dark outside the border's
+// fitted inner edge (fittedBorderEdge). Ink glued to a border is cut off
+// where that edge runs: what lies inside the fitted edge is kept, and so
+// is a piece outside it but within its narrow bulges (ink glued along the
+// edge) that touches the ink inside.
 BytePlane darkBorders(const BytePlane& dark);
 
 // The step `borders`: makes the dark borders of the picture in work the
