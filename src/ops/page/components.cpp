@@ -27,29 +27,46 @@ struct UnionFind {
   }
 };
 
-void appendRuns(const BytePlane& mask, int y, std::vector<PixelRun>& runs) {
-  const std::uint8_t* row = mask.row(y);
-  for (int x = 0; x < mask.width;) {
-    while (x < mask.width && !row[x]) ++x;
-    if (x == mask.width) break;
+void appendRuns(const std::uint8_t* row, int width, int y, std::vector<PixelRun>& runs) {
+  for (int x = 0; x < width;) {
+    while (x < width && !row[x]) ++x;
+    if (x == width) break;
     const int first = x;
-    while (x < mask.width && row[x]) ++x;
+    while (x < width && row[x]) ++x;
     runs.push_back(PixelRun{y, first, x});
   }
 }
 
+// How many runs the rows hold: the set pixels whose left neighbour is not
+// set, or that begin a row.
+std::size_t countRuns(const std::uint8_t* mask, int width, int height) {
+  std::size_t runs = 0;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = mask + std::size_t(y) * width;
+    std::size_t starts = row[0] != 0 ? 1 : 0;
+    for (int x = 1; x < width; ++x) starts += (row[x] != 0) & (row[x - 1] == 0);
+    runs += starts;
+  }
+  return runs;
+}
+
 }  // namespace
 
-Components findComponents(const BytePlane& mask, Connectivity connectivity) {
+Components findComponents(const std::uint8_t* mask, int width, int height, Connectivity connectivity) {
   Components result;
+  if (width <= 0 || height <= 0) return result;
   UnionFind sets;
+  // Counted first, the runs and their sets take their memory once.
+  const std::size_t runs = countRuns(mask, width, height);
+  result.runs.reserve(runs);
+  sets.parent.reserve(runs);
   // Runs of neighbouring rows touch when they overlap, or, 8-connected, when
   // they meet at a corner.
   const int reach = connectivity == Connectivity::Eight ? 1 : 0;
   std::size_t previousBegin = 0, previousEnd = 0;
-  for (int y = 0; y < mask.height; ++y) {
+  for (int y = 0; y < height; ++y) {
     const std::size_t begin = result.runs.size();
-    appendRuns(mask, y, result.runs);
+    appendRuns(mask + std::size_t(y) * width, width, y, result.runs);
     std::size_t above = previousBegin;
     for (std::size_t i = begin; i < result.runs.size(); ++i) {
       const PixelRun run = result.runs[i];
@@ -75,10 +92,14 @@ Components findComponents(const BytePlane& mask, Connectivity connectivity) {
     result.componentOfRun[i] = label;
     const PixelRun& run = result.runs[i];
     result.pixels[std::size_t(label)] += run.last - run.first;
-    if (run.y == 0 || run.y == mask.height - 1 || run.first == 0 || run.last == mask.width)
+    if (run.y == 0 || run.y == height - 1 || run.first == 0 || run.last == width)
       result.touchesFrame[std::size_t(label)] = 1;
   }
   return result;
+}
+
+Components findComponents(const BytePlane& mask, Connectivity connectivity) {
+  return findComponents(mask.bytes.data(), mask.width, mask.height, connectivity);
 }
 
 }  // namespace gradbin
