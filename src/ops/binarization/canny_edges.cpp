@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/parallel.h"
 
@@ -27,9 +28,10 @@ enum Mark : std::uint8_t { kNone = 0, kWeak = kCannyWeak, kStrong = kCannyStrong
 // (a ring of 3), so no plane of floats is written: the gradients of each row
 // of the band, and of `margin` rows beyond it on either side within the
 // picture, go in order to rowFn(band, first, last, y, squares, directions)
-// for the band [first, last), from the band's thread; the rows it is handed
-// are gone after the call.
-template <typename RowFn>
+// for the band [first, last), from the band's thread (the directions only
+// with kDirections, else null); the rows it is handed are gone after the
+// call.
+template <bool kDirections, typename RowFn>
 void forEachGradientRow(const std::uint8_t* grey, int width, int height, int margin, RowFn rowFn) {
   constexpr int kTaps = 2 * kRadius + 1;
   float kernel[kTaps];
@@ -98,6 +100,11 @@ void forEachGradientRow(const std::uint8_t* grey, int width, int height, int mar
       // code.
       std::uint8_t* __restrict direction = directions.data();
       const int count = width;
+      if constexpr (!kDirections) {
+        for (int x = 0; x < count; ++x) out[x] = gxs[x] * gxs[x] + gys[x] * gys[x];
+        rowFn(band, int(bandFirst), int(bandLast), y, static_cast<const float*>(out), nullptr);
+        return;
+      }
       for (int x = 0; x < count; ++x) {
         const float gx = gxs[x], gy = gys[x];
         out[x] = gx * gx + gy * gy;
@@ -232,14 +239,16 @@ void growFromStrong(std::uint8_t* mark, int width, int height) {
   forEachBand(height, int(cuts.size()), [&](int band, std::int64_t first, std::int64_t last) {
     cuts[std::size_t(band)] = int(first);
     std::vector<Position> stack;
-    for (int y = int(first); y < int(last); ++y) {
-      std::uint8_t* row = mark + std::size_t(y) * width;
-      for (int x = 0; x < width; ++x) {
-        if (row[x] != kStrong) continue;
-        row[x] = kReached;
-        stack.push_back({x, y});
-        grow(stack, int(first), int(last));
-      }
+    // The strong pixels are few: memchr finds the next in vector steps.
+    std::uint8_t* const begin = mark + std::size_t(first) * width;
+    std::uint8_t* const end = mark + std::size_t(last) * width;
+    for (std::uint8_t* at = begin; at < end; ++at) {
+      at = static_cast<std::uint8_t*>(std::memchr(at, kStrong, std::size_t(end - at)));
+      if (!at) break;
+      const std::size_t i = std::size_t(at - mark);
+      *at = kReached;
+      stack.push_back({int(i % std::size_t(width)), int(i / std::size_t(width))});
+      grow(stack, int(first), int(last));
     }
   });
   std::vector<Position> stack;
@@ -336,20 +345,20 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
     std::vector<std::int64_t> counts;
   };
   std::vector<BandCounts> byGroup(bands);
-  forEachGradientRow(grey, width, height, 0,
-                     [&](int band, int, int, int y, const float* squares, const EdgeDirection* directions) {
-                       BandCounts& own = byGroup[std::size_t(band)];
-                       if (own.counts.empty()) own.counts.assign(kGroups, 0);
-                       std::copy(directions, directions + width, across + std::size_t(y) * width);
-                       // The largest found on the bits, which order as the
-                       // values do and give it in vector code.
-                       std::uint32_t largest = own.largest;
-                       for (int x = 0; x < width; ++x)
-                         largest = std::max(largest, std::bit_cast<std::uint32_t>(squares[x]));
-                       own.largest = largest;
-                       std::int64_t* counts = own.counts.data();
-                       for (int x = 0; x < width; ++x) ++counts[groupOf(squares[x])];
-                     });
+  forEachGradientRow<true>(
+      grey, width, height, 0,
+      [&](int band, int, int, int y, const float* squares, const EdgeDirection* directions) {
+        BandCounts& own = byGroup[std::size_t(band)];
+        if (own.counts.empty()) own.counts.assign(kGroups, 0);
+        std::copy(directions, directions + width, across + std::size_t(y) * width);
+        // The largest found on the bits, which order as the
+        // values do and give it in vector code.
+        std::uint32_t largest = own.largest;
+        for (int x = 0; x < width; ++x) largest = std::max(largest, std::bit_cast<std::uint32_t>(squares[x]));
+        own.largest = largest;
+        std::int64_t* counts = own.counts.data();
+        for (int x = 0; x < width; ++x) ++counts[groupOf(squares[x])];
+      });
   std::uint32_t largestBits = 0;
   std::vector<std::int64_t> groups(kGroups, 0);
   for (const BandCounts& band : byGroup) {
@@ -384,31 +393,31 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
     std::vector<Undecided> undecided;
   };
   std::vector<BandThinning> thinnings(bands);
-  forEachGradientRow(grey, width, height, 1,
-                     [&](int band, int first, int last, int y, const float* squares, const EdgeDirection*) {
-                       BandThinning& own = thinnings[std::size_t(band)];
-                       own.ring.resize(std::size_t(3) * width);
-                       own.groupBins.resize(std::size_t(share.lastBin - share.firstBin + 1));
-                       auto row = [&](int r) { return own.ring.data() + std::size_t(r % 3) * width; };
-                       std::copy(squares, squares + width, row(y));
-                       auto thin = [&](int r, const float* up, const float* down) {
-                         const float* mid = row(r);
-                         std::uint8_t* marks = mark + std::size_t(r) * width;
-                         thinRow(r, height, width, up, mid, down,
-                                 reinterpret_cast<const std::uint8_t*>(across) + std::size_t(r) * width,
-                                 marks, surelyOut, surelyStrong);
-                         for (int x = 0; x < width; ++x) {
-                           const float m = mid[x];
-                           if (m >= share.lowest && m <= share.highest)
-                             ++own.groupBins[std::size_t(squareBin(m, scale) - share.firstBin)];
-                           if (marks[x] == kWeak && (m >= maybeStrong || m < maybeOut))
-                             own.undecided.push_back({std::size_t(r) * width + x, m});
-                         }
-                       };
-                       if (y - 1 >= first && y - 1 < last) thin(y - 1, row(std::max(y - 2, 0)), row(y));
-                       if (y == height - 1 && y >= first && y < last)
-                         thin(y, row(std::max(y - 1, 0)), row(y));
-                     });
+  forEachGradientRow<false>(
+      grey, width, height, 1,
+      [&](int band, int first, int last, int y, const float* squares, const EdgeDirection*) {
+        BandThinning& own = thinnings[std::size_t(band)];
+        own.ring.resize(std::size_t(3) * width);
+        own.groupBins.resize(std::size_t(share.lastBin - share.firstBin + 1));
+        auto row = [&](int r) { return own.ring.data() + std::size_t(r % 3) * width; };
+        std::copy(squares, squares + width, row(y));
+        auto thin = [&](int r, const float* up, const float* down) {
+          const float* mid = row(r);
+          std::uint8_t* marks = mark + std::size_t(r) * width;
+          thinRow(r, height, width, up, mid, down,
+                  reinterpret_cast<const std::uint8_t*>(across) + std::size_t(r) * width, marks, surelyOut,
+                  surelyStrong);
+          for (int x = 0; x < width; ++x) {
+            const float m = mid[x];
+            if (m >= share.lowest && m <= share.highest)
+              ++own.groupBins[std::size_t(squareBin(m, scale) - share.firstBin)];
+            if (marks[x] == kWeak && (m >= maybeStrong || m < maybeOut))
+              own.undecided.push_back({std::size_t(r) * width + x, m});
+          }
+        };
+        if (y - 1 >= first && y - 1 < last) thin(y - 1, row(std::max(y - 2, 0)), row(y));
+        if (y == height - 1 && y >= first && y < last) thin(y, row(std::max(y - 1, 0)), row(y));
+      });
   std::vector<std::int64_t> groupBins(std::size_t(share.lastBin - share.firstBin + 1), 0);
   for (const BandThinning& band : thinnings) {
     for (std::size_t bin = 0; bin < band.groupBins.size(); ++bin) groupBins[bin] += band.groupBins[bin];
