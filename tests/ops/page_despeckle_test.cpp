@@ -187,7 +187,8 @@ std::vector<int> floodLabels(const std::vector<std::uint8_t>& mask, int width, i
 }
 
 // Random masks, dense and sparse, and masks of one row, one column or no
-// pixel at all: every pixel of a run carries the label the flood fill gives.
+// pixel at all: every pixel of a run carries the label the flood fill gives,
+// however the rows are shared among threads (ctest runs three).
 TEST(Components, LabelEveryRunAsAFloodFillDoes) {
   Random random(7);
   struct Case {
