@@ -580,15 +580,22 @@ bool strokesFormTwoClasses(const Components& strokes, const std::vector<std::uin
 template <typename Visit>
 void forEachInnerPaperPixel(const std::uint8_t* labels, int width, int height, int bands, Visit visit) {
   forEachBand(height, bands, [&](int band, std::int64_t first, std::int64_t last) {
+    // The AND of each column's three labels, then of three such columns (the
+    // ends repeating their own), in vector loops; then the visits.
+    std::vector<std::uint8_t> columnRow(std::size_t(width) + 2), aroundRow(static_cast<std::size_t>(width));
     for (int y = int(first); y < int(last); ++y) {
-      const std::uint8_t* up = labels + at(0, std::max(y - 1, 0), width);
-      const std::uint8_t* mid = labels + at(0, y, width);
-      const std::uint8_t* down = labels + at(0, std::min(y + 1, height - 1), width);
-      for (int x = 0; x < width; ++x) {
-        const int left = std::max(x - 1, 0), right = std::min(x + 1, width - 1);
-        const std::uint8_t around = up[left] & up[x] & up[right] & mid[left] & mid[x] & mid[right] &
-                                    down[left] & down[x] & down[right];
-        if (around == 255) visit(band, x, y);
+      const std::uint8_t* __restrict up = labels + at(0, std::max(y - 1, 0), width);
+      const std::uint8_t* __restrict mid = labels + at(0, y, width);
+      const std::uint8_t* __restrict down = labels + at(0, std::min(y + 1, height - 1), width);
+      std::uint8_t* __restrict column = columnRow.data() + 1;
+      std::uint8_t* __restrict around = aroundRow.data();
+      const int count = width;
+      for (int x = 0; x < count; ++x) column[x] = up[x] & mid[x] & down[x];
+      column[-1] = column[0];
+      column[count] = column[count - 1];
+      for (int x = 0; x < count; ++x) around[x] = column[x - 1] & column[x] & column[x + 1];
+      for (int x = 0; x < count; ++x) {
+        if (around[x] == 255) visit(band, x, y);
       }
     }
   });
@@ -763,9 +770,13 @@ void keepStrokesNearCertainInk(const std::uint8_t* page, const std::uint8_t* col
   forEachBand(std::int64_t(width) * height, int(bands.size()),
               [&](int band, std::int64_t first, std::int64_t last) {
                 GreyCounts& mine = bands[std::size_t(band)];
-                for (std::int64_t i = first; i < last; ++i) {
-                  ink[i] = labels[i] == 0;
-                  mine[255 - page[i]] += ink[i];
+                const std::uint8_t* __restrict label = labels + first;
+                const std::uint8_t* __restrict level = page + first;
+                std::uint8_t* __restrict isInk = ink + first;
+                const std::int64_t count = last - first;
+                for (std::int64_t i = 0; i < count; ++i) isInk[i] = label[i] == 0 ? 1 : 0;
+                for (std::int64_t i = 0; i < count; ++i) {
+                  if (isInk[i]) ++mine[255 - level[i]];
                 }
               });
   GreyCounts distances{};
