@@ -86,20 +86,29 @@ class DocumentPlanes {
  public:
   static constexpr int kPlanes = 4;
 
-  explicit DocumentPlanes(std::size_t size) {
-    for (auto& plane : planes_) plane = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  DocumentPlanes(int width, int height) : width_(width) {
+    const std::size_t size = std::size_t(width) * height;
+    for (int i = 0; i + 1 < kPlanes; ++i)
+      planes_[std::size_t(i)] = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    planes_.back() =
+        std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(packedDirectionsStride(width)) * height);
   }
 
   std::uint8_t* plane(int i) const { return planes_[std::size_t(i)].get(); }
 
-  // Canny's edges, on the last two planes.
+  // Canny's edges, on the last two planes, the directions packed.
   struct Edges {
     std::uint8_t* isEdge;
-    EdgeDirection* across;
+    std::uint8_t* across;
+    int stride;  // of the rows of `across`
+    EdgeDirection direction(int x, int y) const {
+      return packedDirection(across + std::size_t(y) * stride, x);
+    }
   };
-  Edges edges() const { return {plane(2), reinterpret_cast<EdgeDirection*>(plane(3))}; }
+  Edges edges() const { return {plane(2), plane(3), packedDirectionsStride(width_)}; }
 
  private:
+  int width_;
   std::array<std::unique_ptr<std::uint8_t[]>, kPlanes> planes_;
 };
 
@@ -368,12 +377,13 @@ void removeSpecks(const std::uint8_t* labels, std::uint8_t* result, int width, i
 // or the darker of two background pixels becomes ink.
 void separateAcrossEdges(const std::uint8_t* grey, const DocumentPlanes::Edges& edges, std::uint8_t* result,
                          int width, int height) {
+  const std::uint8_t* const isEdge = edges.isEdge;
   for (int y = 1; y + 1 < height; ++y) {
     for (int x = 1; x + 1 < width; ++x) {
       const std::size_t i = at(x, y, width);
-      if (!edges.isEdge[i]) continue;
+      if (!isEdge[i]) continue;
       int dx = 1, dy = 0;
-      switch (edges.across[i]) {
+      switch (edges.direction(x, y)) {
         case EdgeDirection::Horizontal:
           dx = 1, dy = 0;
           break;
@@ -491,8 +501,10 @@ void levelsAcrossEdges(const std::uint8_t* levels, const DocumentPlanes::Edges& 
     const std::uint8_t* __restrict up = levels + at(0, y - 1, width);
     const std::uint8_t* __restrict down = levels + at(0, y + 1, width);
     const std::uint8_t* __restrict isEdge = edges.isEdge + at(0, y, width);
-    const std::uint8_t* __restrict direction =
-        reinterpret_cast<const std::uint8_t*>(edges.across) + at(0, y, width);
+    thread_local std::vector<std::uint8_t> directions;
+    directions.resize(std::size_t(width));
+    unpackDirections(edges.across + std::size_t(y) * edges.stride, width, directions.data());
+    const std::uint8_t* __restrict direction = directions.data();
     static_assert(int(EdgeDirection::Horizontal) == 0 && int(EdgeDirection::Diagonal) == 1 &&
                   int(EdgeDirection::Vertical) == 2 && int(EdgeDirection::AntiDiagonal) == 3);
     out[0] = mid[0];
@@ -760,11 +772,11 @@ void keepStrokesAboveThePapersNoise(const std::uint8_t* page, const std::uint8_t
 // clean page is about the ink's own. A connected stroke of the edge test's
 // ink stays when a certain pixel lies within the test's window of it: grain
 // and specks of paper go, pale strokes beside dark ones stay.
-// `ink`, `certain` and `nearCertain` are planes of the picture's size for
-// the pass's own use.
+// `ink` and `certain` are planes of the picture's size for the pass's own
+// use.
 void keepStrokesNearCertainInk(const std::uint8_t* page, const std::uint8_t* colour, std::uint8_t* labels,
                                int width, int height, int window, std::uint8_t* ink, std::uint8_t* certain,
-                               std::uint8_t* nearCertain, const PassDone& passDone) {
+                               const PassDone& passDone) {
   constexpr double kQ = 0.6;
   std::vector<GreyCounts> bands(std::size_t(threadCount()), GreyCounts{});
   forEachBand(std::int64_t(width) * height, int(bands.size()),
@@ -803,12 +815,14 @@ void keepStrokesNearCertainInk(const std::uint8_t* page, const std::uint8_t* col
     const int count = width, upTo = darkest;
     for (int x = 0; x < count; ++x) out[x] = std::uint8_t(isInk[x] & (level[x] <= upTo ? 1 : 0));
   });
+  // An ink pixel near a certain one becomes kNearCertain.
+  constexpr std::uint8_t kNearCertain = 2;
   forEachWindowSumRow(certain, width, height, window, [&](const WindowRow& row) {
-    std::uint8_t* __restrict out = nearCertain + at(0, row.y, width);
+    std::uint8_t* __restrict isInk = ink + at(0, row.y, width);
     const double* __restrict sums = row.sums;
     const int count = width;
     // The sums are whole counts, well within an int.
-    for (int x = 0; x < count; ++x) out[x] = std::uint8_t(std::min(int(sums[x]), 1));
+    for (int x = 0; x < count; ++x) isInk[x] = std::uint8_t(isInk[x] * (1 + std::min(int(sums[x]), 1)));
   });
   passDone(90);
   const Components strokes = findComponents(ink, width, height, Connectivity::Eight);
@@ -816,9 +830,9 @@ void keepStrokesNearCertainInk(const std::uint8_t* page, const std::uint8_t* col
   std::vector<std::uint8_t> kept(std::size_t(strokes.count()), 0);
   for (std::size_t i = 0; i < strokes.runs.size(); ++i) {
     const PixelRun& run = strokes.runs[i];
-    const std::uint8_t* near = nearCertain + at(0, run.y, width);
+    const std::uint8_t* isInk = ink + at(0, run.y, width);
     std::uint8_t& keep = kept[std::size_t(strokes.componentOfRun[i])];
-    for (int x = run.first; x < run.last && !keep; ++x) keep = near[x];
+    for (int x = run.first; x < run.last && !keep; ++x) keep = isInk[x] == kNearCertain;
   }
   for (std::size_t i = 0; i < strokes.runs.size(); ++i) {
     if (kept[std::size_t(strokes.componentOfRun[i])]) continue;
@@ -838,7 +852,7 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   };
   const std::uint8_t* grey = input.grey;
   const int width = input.width, height = input.height;
-  const DocumentPlanes planes(std::size_t(width) * height);
+  const DocumentPlanes planes(width, height);
   const DocumentPlanes::Edges edges = planes.edges();
   // `result` is free until the labels: it holds the contrasts meanwhile.
   const int window = 2 * strokeEdges(grey, width, height, result, edges, passDone) + 1;
@@ -890,9 +904,8 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   separateAcrossEdges(page, edges, scratch, width, height);
   removeSinglePixelArtefacts(scratch, result, width, height);
   passDone(85);
-  // The edges are done with: their planes serve the hysteresis.
-  keepStrokesNearCertainInk(page, input.colour, result, width, height, window, scratch, edges.isEdge,
-                            reinterpret_cast<std::uint8_t*>(edges.across), passDone);
+  // The edges are done with: their plane serves the hysteresis.
+  keepStrokesNearCertainInk(page, input.colour, result, width, height, window, scratch, edges.isEdge, passDone);
 }
 
 }  // namespace gradbin

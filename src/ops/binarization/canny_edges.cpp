@@ -269,6 +269,20 @@ constexpr int stepY(EdgeDirection direction) {
   return direction == EdgeDirection::Horizontal ? 0 : direction == EdgeDirection::AntiDiagonal ? -1 : 1;
 }
 
+// `width` directions, a byte each, packed four to a byte into `out`.
+void packDirections(const std::uint8_t* directions, int width, std::uint8_t* out) {
+  const int whole = width / 4;
+  for (int i = 0; i < whole; ++i) {
+    const std::uint8_t* d = directions + 4 * i;
+    out[i] = std::uint8_t(d[0] | d[1] << 2 | d[2] << 4 | d[3] << 6);
+  }
+  if (whole * 4 < width) {
+    int last = 0;
+    for (int x = whole * 4; x < width; ++x) last |= directions[x] << (2 * (x & 3));
+    out[whole] = std::uint8_t(last);
+  }
+}
+
 // The thinning of row y, whose squares are `mid` and the rows' above and
 // below `up` and `down` (a row itself beyond the picture), into `out`: a
 // pixel stays, kWeak at least `low`, kStrong at least `high`, where its
@@ -325,16 +339,27 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyEdges& edg
   const std::size_t count = std::size_t(width) * height;
   edges.isEdge.resize(count);
   edges.across.resize(count);
-  cannyEdges(grey, width, height, edges.isEdge.data(), edges.across.data(), stageDone);
+  const int stride = packedDirectionsStride(width);
+  std::vector<std::uint8_t> packed(std::size_t(stride) * std::max(height, 0));
+  cannyEdges(grey, width, height, edges.isEdge.data(), packed.data(), stageDone);
+  for (int y = 0; y < height; ++y) {
+    unpackDirections(packed.data() + std::size_t(y) * stride, width,
+                     reinterpret_cast<std::uint8_t*>(edges.across.data()) + std::size_t(y) * width);
+  }
 }
 
-void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* mark, EdgeDirection* across,
+void unpackDirections(const std::uint8_t* row, int width, std::uint8_t* out) {
+  for (int x = 0; x < width; ++x) out[x] = std::uint8_t((row[x >> 2] >> (2 * (x & 3))) & 3);
+}
+
+void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* mark, std::uint8_t* across,
                 const std::function<void(int)>& stageDone) {
   auto reached = [&](int percent) {
     if (stageDone) stageDone(percent);
   };
   const std::int64_t count = std::int64_t(width) * height;
   const std::size_t bands = std::size_t(threadCount());
+  const int stride = packedDirectionsStride(width);
   // The gradients are found three times over rather than kept in a plane of
   // floats, whose memory would cost more than finding them: first the
   // directions, the largest square and the squares counted by group; then,
@@ -350,7 +375,8 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
       [&](int band, int, int, int y, const float* squares, const EdgeDirection* directions) {
         BandCounts& own = byGroup[std::size_t(band)];
         if (own.counts.empty()) own.counts.assign(kGroups, 0);
-        std::copy(directions, directions + width, across + std::size_t(y) * width);
+        packDirections(reinterpret_cast<const std::uint8_t*>(directions), width,
+                       across + std::size_t(y) * stride);
         // The largest found on the bits, which order as the
         // values do and give it in vector code.
         std::uint32_t largest = own.largest;
@@ -388,7 +414,8 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
     float square;
   };
   struct BandThinning {
-    std::vector<float> ring;  // the squares of the last three rows
+    std::vector<float> ring;               // the squares of the last three rows
+    std::vector<std::uint8_t> directions;  // the row thinned, unpacked
     std::vector<std::int64_t> groupBins;
     std::vector<Undecided> undecided;
   };
@@ -401,12 +428,12 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
         own.groupBins.resize(std::size_t(share.lastBin - share.firstBin + 1));
         auto row = [&](int r) { return own.ring.data() + std::size_t(r % 3) * width; };
         std::copy(squares, squares + width, row(y));
+        own.directions.resize(std::size_t(width));
         auto thin = [&](int r, const float* up, const float* down) {
+          unpackDirections(across + std::size_t(r) * stride, width, own.directions.data());
           const float* mid = row(r);
           std::uint8_t* marks = mark + std::size_t(r) * width;
-          thinRow(r, height, width, up, mid, down,
-                  reinterpret_cast<const std::uint8_t*>(across) + std::size_t(r) * width, marks, surelyOut,
-                  surelyStrong);
+          thinRow(r, height, width, up, mid, down, own.directions.data(), marks, surelyOut, surelyStrong);
           for (int x = 0; x < width; ++x) {
             const float m = mid[x];
             if (m >= share.lowest && m <= share.highest)

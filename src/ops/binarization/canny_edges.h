@@ -23,9 +23,21 @@ struct CannyEdges {
 // done after each stage, from the calling thread.
 void cannyEdges(const std::uint8_t* grey, int width, int height, CannyEdges& edges,
                 const std::function<void(int)>& stageDone = {});
-// The same into planes of width * height values that the caller holds.
-void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* isEdge, EdgeDirection* across,
+// The same into planes the caller holds: `isEdge` of width * height bytes,
+// `across` of packedDirectionsStride(width) * height bytes, four directions
+// a byte (see packedDirection).
+void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* isEdge, std::uint8_t* across,
                 const std::function<void(int)>& stageDone = {});
+
+// Directions packed four to a byte, two bits each, the first pixel in the
+// lowest bits: a quarter of the memory, which costs more to touch for the
+// first time than to pack.
+inline constexpr int packedDirectionsStride(int width) { return (width + 3) / 4; }
+inline EdgeDirection packedDirection(const std::uint8_t* row, int x) {
+  return EdgeDirection((row[x >> 2] >> (2 * (x & 3))) & 3);
+}
+// Row `row` of `width` packed directions into a byte each.
+void unpackDirections(const std::uint8_t* row, int width, std::uint8_t* out);
 
 // Canny's hysteresis on a plane of marks: 0 off the ridges, kCannyWeak on a
 // ridge pixel above the low threshold only, kCannyStrong above the high one.
