@@ -541,30 +541,54 @@ void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_
     for (int x = 0; x < count; ++x) isOpen[x] = label[x] == wanted ? 1 : 0;
   });
   const Components regions = findComponents(open, width, height, Connectivity::Four);
-  std::vector<std::int64_t> inkVotes(std::size_t(regions.count()), 0), paperVotes(inkVotes);
-  auto vote = [&](int region, std::uint8_t label) {
-    if (label == 0) ++inkVotes[std::size_t(region)];
-    if (label == 255) ++paperVotes[std::size_t(region)];
+  // The votes of the runs are counted in bands of runs side by side, each
+  // band its own counts, added after.
+  struct Votes {
+    std::vector<std::int64_t> ink, paper;
   };
-  for (std::size_t i = 0; i < regions.runs.size(); ++i) {
-    const PixelRun& run = regions.runs[i];
-    const int region = regions.componentOfRun[i];
-    const std::uint8_t* row = labels + std::size_t(run.y) * width;
-    if (run.first > 0) vote(region, row[run.first - 1]);
-    if (run.last < width) vote(region, row[run.last]);
-    for (int dy : {-1, 1}) {
-      if (run.y + dy < 0 || run.y + dy >= height) continue;
-      const std::uint8_t* beside = labels + std::size_t(run.y + dy) * width;
-      for (int x = run.first; x < run.last; ++x) vote(region, beside[x]);
+  std::vector<Votes> bands(static_cast<std::size_t>(threadCount()));
+  const std::int64_t runCount = std::int64_t(regions.runs.size());
+  forEachBand(runCount, int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
+    Votes& own = bands[std::size_t(band)];
+    own.ink.assign(std::size_t(regions.count()), 0);
+    own.paper.assign(std::size_t(regions.count()), 0);
+    for (std::int64_t i = first; i < last; ++i) {
+      const PixelRun& run = regions.runs[std::size_t(i)];
+      const std::size_t region = std::size_t(regions.componentOfRun[std::size_t(i)]);
+      const std::uint8_t* row = labels + std::size_t(run.y) * width;
+      std::int64_t ink = 0, paper = 0;
+      auto vote = [&](std::uint8_t label) {
+        ink += label == 0 ? 1 : 0;
+        paper += label == 255 ? 1 : 0;
+      };
+      if (run.first > 0) vote(row[run.first - 1]);
+      if (run.last < width) vote(row[run.last]);
+      for (int dy : {-1, 1}) {
+        if (run.y + dy < 0 || run.y + dy >= height) continue;
+        const std::uint8_t* beside = labels + std::size_t(run.y + dy) * width;
+        for (int x = run.first; x < run.last; ++x) vote(beside[x]);
+      }
+      own.ink[region] += ink;
+      own.paper[region] += paper;
+    }
+  });
+  std::vector<std::int64_t> inkVotes(std::size_t(regions.count()), 0), paperVotes(inkVotes);
+  for (const Votes& band : bands) {
+    for (std::size_t region = 0; region < band.ink.size(); ++region) {
+      inkVotes[region] += band.ink[region];
+      paperVotes[region] += band.paper[region];
     }
   }
-  for (std::size_t i = 0; i < regions.runs.size(); ++i) {
-    const PixelRun& run = regions.runs[i];
-    const std::size_t region = std::size_t(regions.componentOfRun[i]);
-    const std::uint8_t label = inkVotes[region] > paperVotes[region] ? 0 : 255;
-    std::fill(labels + std::size_t(run.y) * width + run.first, labels + std::size_t(run.y) * width + run.last,
-              label);
-  }
+  // The runs lie in the undecided pixels, which no vote reads.
+  forEachBand(runCount, int(bands.size()), [&](int, std::int64_t first, std::int64_t last) {
+    for (std::int64_t i = first; i < last; ++i) {
+      const PixelRun& run = regions.runs[std::size_t(i)];
+      const std::size_t region = std::size_t(regions.componentOfRun[std::size_t(i)]);
+      const std::uint8_t label = inkVotes[region] > paperVotes[region] ? 0 : 255;
+      std::fill(labels + std::size_t(run.y) * width + run.first, labels + std::size_t(run.y) * width + run.last,
+                label);
+    }
+  });
 }
 
 // Whether the mean levels of the strokes, each counted once (the rule they

@@ -166,6 +166,8 @@ constexpr std::uint32_t kFirstGroupExponent = 127 - 24;
 constexpr std::uint32_t kGroupsBelow = kFirstGroupExponent << kGroupMantissaBits;
 constexpr int kGroups = int(((127 + 22) << kGroupMantissaBits) - kGroupsBelow);
 
+constexpr int kCountCopies = 4;
+
 inline int groupOf(float square) {
   const int group = int(std::bit_cast<std::uint32_t>(square) >> kGroupShift) - int(kGroupsBelow);
   return std::clamp(group, 0, kGroups - 1);
@@ -349,7 +351,17 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, CannyEdges& edg
 }
 
 void unpackDirections(const std::uint8_t* row, int width, std::uint8_t* out) {
-  for (int x = 0; x < width; ++x) out[x] = std::uint8_t((row[x >> 2] >> (2 * (x & 3))) & 3);
+  const int whole = width / 4;
+  const std::uint8_t* __restrict in = row;
+  std::uint8_t* __restrict to = out;
+  for (int i = 0; i < whole; ++i) {
+    const int packed = in[i];
+    to[4 * i] = std::uint8_t(packed & 3);
+    to[4 * i + 1] = std::uint8_t((packed >> 2) & 3);
+    to[4 * i + 2] = std::uint8_t((packed >> 4) & 3);
+    to[4 * i + 3] = std::uint8_t(packed >> 6);
+  }
+  for (int x = 4 * whole; x < width; ++x) to[x] = std::uint8_t((in[x >> 2] >> (2 * (x & 3))) & 3);
 }
 
 void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* mark, std::uint8_t* across,
@@ -374,7 +386,7 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
       grey, width, height, 0,
       [&](int band, int, int, int y, const float* squares, const EdgeDirection* directions) {
         BandCounts& own = byGroup[std::size_t(band)];
-        if (own.counts.empty()) own.counts.assign(kGroups, 0);
+        if (own.counts.empty()) own.counts.assign(std::size_t(kCountCopies) * kGroups, 0);
         packDirections(reinterpret_cast<const std::uint8_t*>(directions), width,
                        across + std::size_t(y) * stride);
         // The largest found on the bits, which order as the
@@ -382,14 +394,22 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
         std::uint32_t largest = own.largest;
         for (int x = 0; x < width; ++x) largest = std::max(largest, std::bit_cast<std::uint32_t>(squares[x]));
         own.largest = largest;
+        // Neighbours often share a group: each of four pixels in turn counts
+        // in its own copy of the counts, so that no count waits on the one
+        // before.
         std::int64_t* counts = own.counts.data();
-        for (int x = 0; x < width; ++x) ++counts[groupOf(squares[x])];
+        int x = 0;
+        for (; x + kCountCopies <= width; x += kCountCopies) {
+          for (int copy = 0; copy < kCountCopies; ++copy)
+            ++counts[copy * kGroups + groupOf(squares[x + copy])];
+        }
+        for (; x < width; ++x) ++counts[groupOf(squares[x])];
       });
   std::uint32_t largestBits = 0;
   std::vector<std::int64_t> groups(kGroups, 0);
   for (const BandCounts& band : byGroup) {
     largestBits = std::max(largestBits, band.largest);
-    for (std::size_t g = 0; g < band.counts.size(); ++g) groups[g] += band.counts[g];
+    for (std::size_t g = 0; g < band.counts.size(); ++g) groups[g % kGroups] += band.counts[g];
   }
   reached(50);
   const float largest = std::bit_cast<float>(largestBits);
