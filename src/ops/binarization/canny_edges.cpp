@@ -372,11 +372,11 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
   const std::int64_t count = std::int64_t(width) * height;
   const std::size_t bands = std::size_t(threadCount());
   const int stride = packedDirectionsStride(width);
-  // The gradients are found three times over rather than kept in a plane of
-  // floats, whose memory would cost more than finding them: first the
-  // directions, the largest square and the squares counted by group; then,
-  // only where those do not tell the high threshold, the squares counted by
-  // bin; then the thinning, which needs the thresholds.
+  // The gradients are found twice rather than kept in a plane of floats,
+  // whose memory costs more to touch than finding them again: first the
+  // directions, the largest square and the squares counted by group; then
+  // the thinning, which also counts by bin the squares of the group where
+  // the high threshold lies.
   struct BandCounts {
     std::uint32_t largest = 0;  // the bits of the largest square
     std::vector<std::int64_t> counts;
