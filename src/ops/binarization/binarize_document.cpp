@@ -547,11 +547,13 @@ void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_
     std::vector<std::int64_t> ink, paper;
   };
   std::vector<Votes> bands(static_cast<std::size_t>(threadCount()));
+  for (Votes& band : bands) {
+    band.ink.assign(std::size_t(regions.count()), 0);
+    band.paper.assign(std::size_t(regions.count()), 0);
+  }
   const std::int64_t runCount = std::int64_t(regions.runs.size());
   forEachBand(runCount, int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
     Votes& own = bands[std::size_t(band)];
-    own.ink.assign(std::size_t(regions.count()), 0);
-    own.paper.assign(std::size_t(regions.count()), 0);
     for (std::int64_t i = first; i < last; ++i) {
       const PixelRun& run = regions.runs[std::size_t(i)];
       const std::size_t region = std::size_t(regions.componentOfRun[std::size_t(i)]);

@@ -382,11 +382,11 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
     std::vector<std::int64_t> counts;
   };
   std::vector<BandCounts> byGroup(bands);
+  for (BandCounts& band : byGroup) band.counts.assign(std::size_t(kCountCopies) * kGroups, 0);
   forEachGradientRow<true>(
       grey, width, height, 0,
       [&](int band, int, int, int y, const float* squares, const EdgeDirection* directions) {
         BandCounts& own = byGroup[std::size_t(band)];
-        if (own.counts.empty()) own.counts.assign(std::size_t(kCountCopies) * kGroups, 0);
         packDirections(reinterpret_cast<const std::uint8_t*>(directions), width,
                        across + std::size_t(y) * stride);
         // The largest found on the bits, which order as the
@@ -440,15 +440,17 @@ void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* m
     std::vector<Undecided> undecided;
   };
   std::vector<BandThinning> thinnings(bands);
+  for (BandThinning& band : thinnings) {
+    band.ring.resize(std::size_t(3) * width);
+    band.directions.resize(std::size_t(width));
+    band.groupBins.resize(std::size_t(share.lastBin - share.firstBin + 1));
+  }
   forEachGradientRow<false>(
       grey, width, height, 1,
       [&](int band, int first, int last, int y, const float* squares, const EdgeDirection*) {
         BandThinning& own = thinnings[std::size_t(band)];
-        own.ring.resize(std::size_t(3) * width);
-        own.groupBins.resize(std::size_t(share.lastBin - share.firstBin + 1));
         auto row = [&](int r) { return own.ring.data() + std::size_t(r % 3) * width; };
         std::copy(squares, squares + width, row(y));
-        own.directions.resize(std::size_t(width));
         auto thin = [&](int r, const float* up, const float* down) {
           unpackDirections(across + std::size_t(r) * stride, width, own.directions.data());
           const float* mid = row(r);
