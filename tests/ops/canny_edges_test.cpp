@@ -146,6 +146,15 @@ std::vector<Picture> pictures() {
     result.push_back(std::move(picture));
   };
   make("noise", 53, 41, [&](int, int) { return random.random(256); });
+  // Faint noise on shaded paper with strokes: the 70 % point lies among many
+  // nearly equal squares, where the high threshold's bin is told only after
+  // the squares near it are counted one by one, and pixels marked meanwhile
+  // wait for it.
+  make("faint noise", 160, 120, [&](int x, int y) {
+    const bool ink = (x % 31 < 2 && y > 8) || (y % 27 < 2);
+    const int paper = 150 + x / 4 + int(random.random(6));
+    return ink ? paper / 2 : paper;
+  });
   make("strokes", 97, 70, [&](int x, int y) {
     const bool ink = (x % 17 < 3 && y > 5) || (y % 23 < 2) || std::abs(x - y) < 2;
     const int paper = 140 + x / 2 + int(random.random(12));
@@ -163,9 +172,8 @@ std::vector<Picture> pictures() {
 TEST(CannyEdges, MatchThePlainComputationBitForBit) {
   for (const Picture& picture : pictures()) {
     const CannyEdges expected = plainCanny(picture);
-    CannyScratch scratch;
     CannyEdges found;
-    cannyEdges(picture.levels.data(), picture.width, picture.height, scratch, found);
+    cannyEdges(picture.levels.data(), picture.width, picture.height, found);
     EXPECT_EQ(found.isEdge, expected.isEdge) << picture.name;
     // Directions matter where there are edges.
     for (std::size_t i = 0; i < expected.isEdge.size(); ++i) {
@@ -174,18 +182,6 @@ TEST(CannyEdges, MatchThePlainComputationBitForBit) {
       }
     }
   }
-}
-
-// A scratch plane left by a larger picture serves a smaller one.
-TEST(CannyEdges, ScratchOfALargerPictureServesASmallerOne) {
-  const std::vector<Picture> all = pictures();
-  CannyScratch scratch;
-  CannyEdges found;
-  cannyEdges(all[1].levels.data(), all[1].width, all[1].height, scratch, found);
-  const float* plane = scratch.squares.get();
-  cannyEdges(all[0].levels.data(), all[0].width, all[0].height, scratch, found);
-  EXPECT_EQ(scratch.squares.get(), plane);
-  EXPECT_EQ(found.isEdge, plainCanny(all[0]).isEdge);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ops/page/components.h"
 #include "ops/operations.h"
@@ -8,6 +9,7 @@
 #include "ops/page/page_arguments.h"
 #include "page_test_support.h"
 #include "platform/error.h"
+#include "platform/random.h"
 
 namespace gradbin {
 namespace {
@@ -153,6 +155,68 @@ TEST(Components, CountPixelsAndSeeTheFrame) {
   ASSERT_EQ(eight.count(), 3);
   EXPECT_EQ(eight.pixels, (std::vector<std::int64_t>{2, 2, 2}));
   EXPECT_EQ(eight.touchesFrame, (std::vector<std::uint8_t>{1, 1, 0}));
+}
+
+// Labels by a plain flood fill, numbered in the order their first pixel
+// comes row by row, as the components are.
+std::vector<int> floodLabels(const std::vector<std::uint8_t>& mask, int width, int height, bool eight) {
+  std::vector<int> label(mask.size(), -1);
+  int next = 0;
+  for (std::size_t start = 0; start < mask.size(); ++start) {
+    if (!mask[start] || label[start] >= 0) continue;
+    std::vector<std::size_t> stack{start};
+    label[start] = next;
+    while (!stack.empty()) {
+      const int x = int(stack.back() % std::size_t(width)), y = int(stack.back() / std::size_t(width));
+      stack.pop_back();
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if ((dx != 0 && dy != 0 && !eight) || nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          const std::size_t i = std::size_t(ny) * width + nx;
+          if (mask[i] && label[i] < 0) {
+            label[i] = next;
+            stack.push_back(i);
+          }
+        }
+      }
+    }
+    ++next;
+  }
+  return label;
+}
+
+// Random masks, dense and sparse, and masks of one row, one column or no
+// pixel at all: every pixel of a run carries the label the flood fill gives,
+// however the rows are shared among threads (ctest runs three).
+TEST(Components, LabelEveryRunAsAFloodFillDoes) {
+  Random random(7);
+  struct Case {
+    int width, height, percentSet;
+  };
+  for (const Case c : {Case{37, 29, 50}, Case{64, 40, 20}, Case{50, 1, 50}, Case{1, 33, 50}, Case{9, 7, 0},
+                       Case{0, 5, 50}, Case{5, 0, 50}}) {
+    std::vector<std::uint8_t> mask(std::size_t(c.width) * c.height);
+    for (std::uint8_t& m : mask)
+      m = std::uint8_t(int(random.random(100)) < c.percentSet ? 1 + random.random(3) : 0);
+    for (const bool eight : {false, true}) {
+      const Components found =
+          findComponents(mask.data(), c.width, c.height, eight ? Connectivity::Eight : Connectivity::Four);
+      const std::vector<int> expected = floodLabels(mask, c.width, c.height, eight);
+      std::vector<int> labels(mask.size(), -1);
+      std::vector<std::int64_t> pixels(found.pixels.size(), 0);
+      for (std::size_t i = 0; i < found.runs.size(); ++i) {
+        const PixelRun& run = found.runs[i];
+        for (int x = run.first; x < run.last; ++x)
+          labels[std::size_t(run.y) * c.width + x] = found.componentOfRun[i];
+        pixels[std::size_t(found.componentOfRun[i])] += run.last - run.first;
+      }
+      const std::string name =
+          std::to_string(c.width) + " x " + std::to_string(c.height) + (eight ? " eight" : " four");
+      EXPECT_EQ(labels, expected) << name;
+      EXPECT_EQ(found.pixels, pixels) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ops/binarization/canny_edges.h"
@@ -76,6 +77,40 @@ constexpr double kDeviationScale = 128;
 constexpr int kLongestStroke = 100;
 
 std::size_t at(int x, int y, int width) { return std::size_t(y) * width + x; }
+
+// The planes the method works on besides `result`, allocated at the start
+// and never cleared: each pass writes its plane whole before anything reads
+// it, and a plane serves a second pass once its first is done with it, for
+// memory touched for the first time costs more than most passes' work on it.
+class DocumentPlanes {
+ public:
+  static constexpr int kPlanes = 4;
+
+  DocumentPlanes(int width, int height) : width_(width) {
+    const std::size_t size = std::size_t(width) * height;
+    for (int i = 0; i + 1 < kPlanes; ++i)
+      planes_[std::size_t(i)] = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    planes_.back() =
+        std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(packedDirectionsStride(width)) * height);
+  }
+
+  std::uint8_t* plane(int i) const { return planes_[std::size_t(i)].get(); }
+
+  // Canny's edges, on the last two planes, the directions packed.
+  struct Edges {
+    std::uint8_t* isEdge;
+    std::uint8_t* across;
+    int stride;  // of the rows of `across`
+    EdgeDirection direction(int x, int y) const {
+      return packedDirection(across + std::size_t(y) * stride, x);
+    }
+  };
+  Edges edges() const { return {plane(2), plane(3), packedDirectionsStride(width_)}; }
+
+ private:
+  int width_;
+  std::array<std::unique_ptr<std::uint8_t[]>, kPlanes> planes_;
+};
 
 // std::round of a value of at least 0 and below 2^31, at most 255: halves
 // away from zero. The whole part and the rest are exact in doubles, and
@@ -248,46 +283,38 @@ double robustBound(const GreyCounts& counts, int sign) {
 // hairline or a pale stroke drawn on from a dark one keeps its edges, and
 // the grain of a noisy page does not.
 int strokeEdges(const std::uint8_t* levels, int width, int height, std::uint8_t* contrastPlane,
-                CannyEdges& edges, const PassDone& passDone) {
+                const DocumentPlanes::Edges& edges, const PassDone& passDone) {
   GreyCounts contrastCounts{};
   const int contrastThreshold =
       AdaptiveContrast(levels, width, height).intoPlane(contrastPlane, &contrastCounts);
   passDone(5);
-  {
-    // The gradients' plane goes as soon as the edges are found, before the
-    // chains are.
-    CannyScratch scratch;
-    cannyEdges(levels, width, height, scratch, edges, [&](int percent) { passDone(5 + percent / 10); });
-  }
+  cannyEdges(levels, width, height, edges.isEdge, edges.across,
+             [&](int percent) { passDone(5 + percent / 10); });
   passDone(15);
   const int strokeWidthFound =
-      strokeWidth(levels, edges.isEdge.data(), contrastPlane, contrastThreshold, width, height);
+      strokeWidth(levels, edges.isEdge, contrastPlane, contrastThreshold, width, height);
   passDone(18);
-  BytePlane chains;
-  chains.width = width;
-  chains.height = height;
-  chains.bytes = std::move(edges.isEdge);
-  const Components connected = findComponents(chains, Connectivity::Eight);
-  passDone(22);
-  std::vector<std::uint8_t> strong(std::size_t(connected.count()), 0);
-  for (std::size_t i = 0; i < connected.runs.size(); ++i) {
-    const PixelRun& run = connected.runs[i];
-    const std::uint8_t* contrasts = contrastPlane + at(0, run.y, width);
-    std::uint8_t& isStrong = strong[std::size_t(connected.componentOfRun[i])];
-    for (int x = run.first; x < run.last && !isStrong; ++x) isStrong = contrasts[x] > contrastThreshold;
-  }
+  // A chain holds a pixel of high contrast exactly when its pixels are
+  // joined to such a pixel: Canny's own hysteresis finds them.
   const int weakest = std::max(contrastThreshold / 2, int(robustBound(contrastCounts, 1)));
-  for (std::size_t i = 0; i < connected.runs.size(); ++i) {
-    const PixelRun& run = connected.runs[i];
-    std::uint8_t* isEdge = chains.row(run.y);
-    if (!strong[std::size_t(connected.componentOfRun[i])]) {
-      std::fill(isEdge + run.first, isEdge + run.last, std::uint8_t(0));
-      continue;
+  forEachRow(0, height, [&](int y) {
+    std::uint8_t* __restrict isEdge = edges.isEdge + at(0, y, width);
+    const std::uint8_t* __restrict contrasts = contrastPlane + at(0, y, width);
+    const int count = width, threshold = contrastThreshold;
+    for (int x = 0; x < count; ++x) {
+      const int mark = contrasts[x] > threshold ? kCannyStrong : kCannyWeak;
+      isEdge[x] = std::uint8_t(isEdge[x] != 0 ? mark : 0);
     }
-    const std::uint8_t* contrasts = contrastPlane + at(0, run.y, width);
-    for (int x = run.first; x < run.last; ++x) isEdge[x] = contrasts[x] > weakest;
-  }
-  edges.isEdge = std::move(chains.bytes);
+  });
+  passDone(20);
+  keepJoinedToStrong(edges.isEdge, width, height);
+  passDone(22);
+  forEachRow(0, height, [&](int y) {
+    std::uint8_t* __restrict isEdge = edges.isEdge + at(0, y, width);
+    const std::uint8_t* __restrict contrasts = contrastPlane + at(0, y, width);
+    const int count = width, least = weakest;
+    for (int x = 0; x < count; ++x) isEdge[x] = std::uint8_t(isEdge[x] & (contrasts[x] > least ? 1 : 0));
+  });
   return strokeWidthFound;
 }
 
@@ -348,14 +375,15 @@ void removeSpecks(const std::uint8_t* labels, std::uint8_t* result, int width, i
 // Step 6's second part, in row order: when both pixels across an edge pixel
 // fell in the same class, the brighter of two ink pixels becomes background,
 // or the darker of two background pixels becomes ink.
-void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& edges, std::uint8_t* result, int width,
-                         int height) {
+void separateAcrossEdges(const std::uint8_t* grey, const DocumentPlanes::Edges& edges, std::uint8_t* result,
+                         int width, int height) {
+  const std::uint8_t* const isEdge = edges.isEdge;
   for (int y = 1; y + 1 < height; ++y) {
     for (int x = 1; x + 1 < width; ++x) {
       const std::size_t i = at(x, y, width);
-      if (!edges.isEdge[i]) continue;
+      if (!isEdge[i]) continue;
       int dx = 1, dy = 0;
-      switch (edges.across[i]) {
+      switch (edges.direction(x, y)) {
         case EdgeDirection::Horizontal:
           dx = 1, dy = 0;
           break;
@@ -385,11 +413,11 @@ void separateAcrossEdges(const std::uint8_t* grey, const CannyEdges& edges, std:
 // strokes narrower than it, and a mean over the window smooths what is left.
 // `closed` holds the closing.
 template <typename RowFn>
-void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int window,
-                          std::vector<std::uint8_t>& closed, RowFn rowFn) {
+void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int window, std::uint8_t* closed,
+                          RowFn rowFn) {
   greyClosing(grey, width, height, window, closed);
   const double area = double(window) * window;
-  forEachWindowSumRow(closed.data(), width, height, window, [&](const WindowRow& row) {
+  forEachWindowSumRow(closed, width, height, window, [&](const WindowRow& row) {
     thread_local std::vector<double> background;
     background.resize(std::size_t(width));
     for (int x = 0; x < width; ++x) background[std::size_t(x)] = std::max(1.0, row.sums[x] / area);
@@ -403,13 +431,13 @@ void forEachBackgroundRow(const std::uint8_t* grey, int width, int height, int w
 // scales, the window and three times it: where the fine background lies as
 // far below the coarse one as ink does (Otsu's split of the page divided by
 // the coarse background), it is a stroke, and the coarse one holds.
-// `closed` is left with a plane of the picture's size, free for other use.
-std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int width, int height, int window,
-                                                 std::vector<std::uint8_t>& closed, const PassDone& passDone) {
+// Into `normalised`; `coarse` and `closed` are planes of the picture's size
+// for the passes' own use.
+void normalisedByBackground(const std::uint8_t* grey, int width, int height, int window, std::uint8_t* coarse,
+                            std::uint8_t* closed, std::uint8_t* normalised, const PassDone& passDone) {
   const int coarseWindow = std::min(3 * window, kLargestWindow);
-  std::vector<std::uint8_t> coarse(std::size_t(width) * height);
   forEachBackgroundRow(grey, width, height, coarseWindow, closed, [&](int y, const double* background) {
-    std::uint8_t* __restrict out = coarse.data() + std::size_t(y) * width;
+    std::uint8_t* __restrict out = coarse + std::size_t(y) * width;
     const int count = width;
     for (int x = 0; x < count; ++x) out[x] = roundedLevel(background[x]);
   });
@@ -423,7 +451,7 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
     }
   }
   std::vector<GreyCounts> bands(std::size_t(threadCount()), GreyCounts{});
-  forEachBand(std::int64_t(coarse.size()), int(bands.size()),
+  forEachBand(std::int64_t(width) * height, int(bands.size()),
               [&](int band, std::int64_t first, std::int64_t last) {
                 GreyCounts& mine = bands[std::size_t(band)];
                 for (std::int64_t i = first; i < last; ++i)
@@ -435,12 +463,11 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
   }
   const double inkShare = (otsuThreshold(counts) + 0.5) / 255.0;
   passDone(38);
-  std::vector<std::uint8_t> normalised(std::size_t(width) * height);
   forEachBackgroundRow(grey, width, height, window, closed, [&](int y, const double* fine) {
     const std::uint8_t* __restrict level = grey + std::size_t(y) * width;
-    const std::uint8_t* __restrict wide = coarse.data() + std::size_t(y) * width;
+    const std::uint8_t* __restrict wide = coarse + std::size_t(y) * width;
     const double* __restrict fineBackground = fine;
-    std::uint8_t* __restrict out = normalised.data() + std::size_t(y) * width;
+    std::uint8_t* __restrict out = normalised + std::size_t(y) * width;
     // Locals and selects, not captured values and std::max, so that the
     // loop runs in vector code.
     const int count = width;
@@ -453,19 +480,18 @@ std::vector<std::uint8_t> normalisedByBackground(const std::uint8_t* grey, int w
       out[x] = roundedLevel(255.0 * level[x] / background);
     }
   });
-  return normalised;
 }
 
 // The level of each edge pixel for the threshold: the mean of the two pixels
 // across the edge. On a blurred edge that is about the edge pixel's own
 // level; on a sharp step, where the edge pixel takes one side's level, it is
 // the middle between ink and paper all the same.
-std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const CannyEdges& edges, int width,
-                                            int height) {
-  std::vector<std::uint8_t> result(std::size_t(width) * height);
+// Into `result`.
+void levelsAcrossEdges(const std::uint8_t* levels, const DocumentPlanes::Edges& edges, int width, int height,
+                       std::uint8_t* result) {
   forEachRow(0, height, [&](int y) {
     const std::uint8_t* __restrict mid = levels + at(0, y, width);
-    std::uint8_t* __restrict out = result.data() + at(0, y, width);
+    std::uint8_t* __restrict out = result + at(0, y, width);
     if (y == 0 || y == height - 1 || width < 3) {
       std::copy(mid, mid + width, out);
       return;
@@ -474,9 +500,11 @@ std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const Ca
     // edge chosen from them, so that the loop runs in vector code.
     const std::uint8_t* __restrict up = levels + at(0, y - 1, width);
     const std::uint8_t* __restrict down = levels + at(0, y + 1, width);
-    const std::uint8_t* __restrict isEdge = edges.isEdge.data() + at(0, y, width);
-    const std::uint8_t* __restrict direction =
-        reinterpret_cast<const std::uint8_t*>(edges.across.data()) + at(0, y, width);
+    const std::uint8_t* __restrict isEdge = edges.isEdge + at(0, y, width);
+    thread_local std::vector<std::uint8_t> directions;
+    directions.resize(std::size_t(width));
+    unpackDirections(edges.across + std::size_t(y) * edges.stride, width, directions.data());
+    const std::uint8_t* __restrict direction = directions.data();
     static_assert(int(EdgeDirection::Horizontal) == 0 && int(EdgeDirection::Diagonal) == 1 &&
                   int(EdgeDirection::Vertical) == 2 && int(EdgeDirection::AntiDiagonal) == 3);
     out[0] = mid[0];
@@ -493,7 +521,6 @@ std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const Ca
     }
     out[last] = mid[last];
   });
-  return result;
 }
 
 // The pixels whose window held too few edges to decide: each connected
@@ -503,46 +530,67 @@ std::vector<std::uint8_t> levelsAcrossEdges(const std::uint8_t* levels, const Ca
 // test saw no edge and the background the normalised page divides by was the
 // stroke itself; a wide stretch of paper, a stain or a large counter is
 // rimmed by the paper beside the strokes, and stays paper.
-// `spare` lends its plane of the picture's size, and has it back after.
+// `open` is a plane of the picture's size for the pass's own use.
 void decideByNeighbours(std::uint8_t* labels, int width, int height, std::uint8_t undecided,
-                        std::vector<std::uint8_t>& spare) {
-  BytePlane open;
-  open.width = width;
-  open.height = height;
-  open.bytes = std::move(spare);
+                        std::uint8_t* open) {
   forEachRow(0, height, [&](int y) {
     const std::uint8_t* __restrict label = labels + at(0, y, width);
-    std::uint8_t* __restrict isOpen = open.row(y);
+    std::uint8_t* __restrict isOpen = open + at(0, y, width);
     const int count = width;
     const std::uint8_t wanted = undecided;
     for (int x = 0; x < count; ++x) isOpen[x] = label[x] == wanted ? 1 : 0;
   });
-  const Components regions = findComponents(open, Connectivity::Four);
-  std::vector<std::int64_t> inkVotes(std::size_t(regions.count()), 0), paperVotes(inkVotes);
-  auto vote = [&](int region, std::uint8_t label) {
-    if (label == 0) ++inkVotes[std::size_t(region)];
-    if (label == 255) ++paperVotes[std::size_t(region)];
+  const Components regions = findComponents(open, width, height, Connectivity::Four);
+  // The votes of the runs are counted in bands of runs side by side, each
+  // band its own counts, added after.
+  struct Votes {
+    std::vector<std::int64_t> ink, paper;
   };
-  for (std::size_t i = 0; i < regions.runs.size(); ++i) {
-    const PixelRun& run = regions.runs[i];
-    const int region = regions.componentOfRun[i];
-    const std::uint8_t* row = labels + std::size_t(run.y) * width;
-    if (run.first > 0) vote(region, row[run.first - 1]);
-    if (run.last < width) vote(region, row[run.last]);
-    for (int dy : {-1, 1}) {
-      if (run.y + dy < 0 || run.y + dy >= height) continue;
-      const std::uint8_t* beside = labels + std::size_t(run.y + dy) * width;
-      for (int x = run.first; x < run.last; ++x) vote(region, beside[x]);
+  std::vector<Votes> bands(static_cast<std::size_t>(threadCount()));
+  for (Votes& band : bands) {
+    band.ink.assign(std::size_t(regions.count()), 0);
+    band.paper.assign(std::size_t(regions.count()), 0);
+  }
+  const std::int64_t runCount = std::int64_t(regions.runs.size());
+  forEachBand(runCount, int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
+    Votes& own = bands[std::size_t(band)];
+    for (std::int64_t i = first; i < last; ++i) {
+      const PixelRun& run = regions.runs[std::size_t(i)];
+      const std::size_t region = std::size_t(regions.componentOfRun[std::size_t(i)]);
+      const std::uint8_t* row = labels + std::size_t(run.y) * width;
+      std::int64_t ink = 0, paper = 0;
+      auto vote = [&](std::uint8_t label) {
+        ink += label == 0 ? 1 : 0;
+        paper += label == 255 ? 1 : 0;
+      };
+      if (run.first > 0) vote(row[run.first - 1]);
+      if (run.last < width) vote(row[run.last]);
+      for (int dy : {-1, 1}) {
+        if (run.y + dy < 0 || run.y + dy >= height) continue;
+        const std::uint8_t* beside = labels + std::size_t(run.y + dy) * width;
+        for (int x = run.first; x < run.last; ++x) vote(beside[x]);
+      }
+      own.ink[region] += ink;
+      own.paper[region] += paper;
+    }
+  });
+  std::vector<std::int64_t> inkVotes(std::size_t(regions.count()), 0), paperVotes(inkVotes);
+  for (const Votes& band : bands) {
+    for (std::size_t region = 0; region < band.ink.size(); ++region) {
+      inkVotes[region] += band.ink[region];
+      paperVotes[region] += band.paper[region];
     }
   }
-  for (std::size_t i = 0; i < regions.runs.size(); ++i) {
-    const PixelRun& run = regions.runs[i];
-    const std::size_t region = std::size_t(regions.componentOfRun[i]);
-    const std::uint8_t label = inkVotes[region] > paperVotes[region] ? 0 : 255;
-    std::fill(labels + std::size_t(run.y) * width + run.first, labels + std::size_t(run.y) * width + run.last,
-              label);
-  }
-  spare = std::move(open.bytes);
+  // The runs lie in the undecided pixels, which no vote reads.
+  forEachBand(runCount, int(bands.size()), [&](int, std::int64_t first, std::int64_t last) {
+    for (std::int64_t i = first; i < last; ++i) {
+      const PixelRun& run = regions.runs[std::size_t(i)];
+      const std::size_t region = std::size_t(regions.componentOfRun[std::size_t(i)]);
+      const std::uint8_t label = inkVotes[region] > paperVotes[region] ? 0 : 255;
+      std::fill(labels + std::size_t(run.y) * width + run.first, labels + std::size_t(run.y) * width + run.last,
+                label);
+    }
+  });
 }
 
 // Whether the mean levels of the strokes, each counted once (the rule they
@@ -570,15 +618,22 @@ bool strokesFormTwoClasses(const Components& strokes, const std::vector<std::uin
 template <typename Visit>
 void forEachInnerPaperPixel(const std::uint8_t* labels, int width, int height, int bands, Visit visit) {
   forEachBand(height, bands, [&](int band, std::int64_t first, std::int64_t last) {
+    // The AND of each column's three labels, then of three such columns (the
+    // ends repeating their own), in vector loops; then the visits.
+    std::vector<std::uint8_t> columnRow(std::size_t(width) + 2), aroundRow(static_cast<std::size_t>(width));
     for (int y = int(first); y < int(last); ++y) {
-      const std::uint8_t* up = labels + at(0, std::max(y - 1, 0), width);
-      const std::uint8_t* mid = labels + at(0, y, width);
-      const std::uint8_t* down = labels + at(0, std::min(y + 1, height - 1), width);
-      for (int x = 0; x < width; ++x) {
-        const int left = std::max(x - 1, 0), right = std::min(x + 1, width - 1);
-        const std::uint8_t around = up[left] & up[x] & up[right] & mid[left] & mid[x] & mid[right] &
-                                    down[left] & down[x] & down[right];
-        if (around == 255) visit(band, x, y);
+      const std::uint8_t* __restrict up = labels + at(0, std::max(y - 1, 0), width);
+      const std::uint8_t* __restrict mid = labels + at(0, y, width);
+      const std::uint8_t* __restrict down = labels + at(0, std::min(y + 1, height - 1), width);
+      std::uint8_t* __restrict column = columnRow.data() + 1;
+      std::uint8_t* __restrict around = aroundRow.data();
+      const int count = width;
+      for (int x = 0; x < count; ++x) column[x] = up[x] & mid[x] & down[x];
+      column[-1] = column[0];
+      column[count] = column[count - 1];
+      for (int x = 0; x < count; ++x) around[x] = column[x - 1] & column[x] & column[x + 1];
+      for (int x = 0; x < count; ++x) {
+        if (around[x] == 255) visit(band, x, y);
       }
     }
   });
@@ -743,22 +798,23 @@ void keepStrokesAboveThePapersNoise(const std::uint8_t* page, const std::uint8_t
 // clean page is about the ink's own. A connected stroke of the edge test's
 // ink stays when a certain pixel lies within the test's window of it: grain
 // and specks of paper go, pale strokes beside dark ones stay.
-// `spareA` and `spareB` are planes of the picture's size, free for use.
+// `ink` and `certain` are planes of the picture's size for the pass's own
+// use.
 void keepStrokesNearCertainInk(const std::uint8_t* page, const std::uint8_t* colour, std::uint8_t* labels,
-                               int width, int height, int window, std::vector<std::uint8_t>& spareA,
-                               std::vector<std::uint8_t>& spareB, const PassDone& passDone) {
+                               int width, int height, int window, std::uint8_t* ink, std::uint8_t* certain,
+                               const PassDone& passDone) {
   constexpr double kQ = 0.6;
-  BytePlane ink;
-  ink.width = width;
-  ink.height = height;
-  ink.bytes = std::move(spareA);
   std::vector<GreyCounts> bands(std::size_t(threadCount()), GreyCounts{});
-  forEachBand(std::int64_t(ink.bytes.size()), int(bands.size()),
+  forEachBand(std::int64_t(width) * height, int(bands.size()),
               [&](int band, std::int64_t first, std::int64_t last) {
                 GreyCounts& mine = bands[std::size_t(band)];
-                for (std::int64_t i = first; i < last; ++i) {
-                  ink.bytes[std::size_t(i)] = labels[i] == 0;
-                  mine[255 - page[i]] += ink.bytes[std::size_t(i)];
+                const std::uint8_t* __restrict label = labels + first;
+                const std::uint8_t* __restrict level = page + first;
+                std::uint8_t* __restrict isInk = ink + first;
+                const std::int64_t count = last - first;
+                for (std::int64_t i = 0; i < count; ++i) isInk[i] = label[i] == 0 ? 1 : 0;
+                for (std::int64_t i = 0; i < count; ++i) {
+                  if (isInk[i]) ++mine[255 - level[i]];
                 }
               });
   GreyCounts distances{};
@@ -774,35 +830,35 @@ void keepStrokesNearCertainInk(const std::uint8_t* page, const std::uint8_t* col
   if (darkCount == 0) return;
   const double needed = kQ * darkSum / darkCount;
 
-  std::vector<std::uint8_t>& certain = spareB;
-  std::vector<std::uint8_t> nearCertain(ink.bytes.size());
   // Levels are whole: those at least `needed` below the paper are the
   // levels up to `darkest`.
   int darkest = -1;
   while (darkest < 255 && 255.0 - (darkest + 1) >= needed) ++darkest;
   forEachRow(0, height, [&](int y) {
-    const std::uint8_t* __restrict isInk = ink.row(y);
+    const std::uint8_t* __restrict isInk = ink + at(0, y, width);
     const std::uint8_t* __restrict level = page + at(0, y, width);
-    std::uint8_t* __restrict out = certain.data() + at(0, y, width);
+    std::uint8_t* __restrict out = certain + at(0, y, width);
     const int count = width, upTo = darkest;
     for (int x = 0; x < count; ++x) out[x] = std::uint8_t(isInk[x] & (level[x] <= upTo ? 1 : 0));
   });
-  forEachWindowSumRow(certain.data(), width, height, window, [&](const WindowRow& row) {
-    std::uint8_t* __restrict out = nearCertain.data() + at(0, row.y, width);
+  // An ink pixel near a certain one becomes kNearCertain.
+  constexpr std::uint8_t kNearCertain = 2;
+  forEachWindowSumRow(certain, width, height, window, [&](const WindowRow& row) {
+    std::uint8_t* __restrict isInk = ink + at(0, row.y, width);
     const double* __restrict sums = row.sums;
     const int count = width;
     // The sums are whole counts, well within an int.
-    for (int x = 0; x < count; ++x) out[x] = std::uint8_t(std::min(int(sums[x]), 1));
+    for (int x = 0; x < count; ++x) isInk[x] = std::uint8_t(isInk[x] * (1 + std::min(int(sums[x]), 1)));
   });
   passDone(90);
-  const Components strokes = findComponents(ink, Connectivity::Eight);
+  const Components strokes = findComponents(ink, width, height, Connectivity::Eight);
   passDone(95);
   std::vector<std::uint8_t> kept(std::size_t(strokes.count()), 0);
   for (std::size_t i = 0; i < strokes.runs.size(); ++i) {
     const PixelRun& run = strokes.runs[i];
-    const std::uint8_t* near = nearCertain.data() + at(0, run.y, width);
+    const std::uint8_t* isInk = ink + at(0, run.y, width);
     std::uint8_t& keep = kept[std::size_t(strokes.componentOfRun[i])];
-    for (int x = run.first; x < run.last && !keep; ++x) keep = near[x];
+    for (int x = run.first; x < run.last && !keep; ++x) keep = isInk[x] == kNearCertain;
   }
   for (std::size_t i = 0; i < strokes.runs.size(); ++i) {
     if (kept[std::size_t(strokes.componentOfRun[i])]) continue;
@@ -822,22 +878,24 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   };
   const std::uint8_t* grey = input.grey;
   const int width = input.width, height = input.height;
-  CannyEdges edges;
+  const DocumentPlanes planes(width, height);
+  const DocumentPlanes::Edges edges = planes.edges();
   // `result` is free until the labels: it holds the contrasts meanwhile.
   const int window = 2 * strokeEdges(grey, width, height, result, edges, passDone) + 1;
   passDone(25);
-  std::vector<std::uint8_t> spare;
-  const std::vector<std::uint8_t> page = normalisedByBackground(grey, width, height, window, spare, passDone);
-  spare = std::vector<std::uint8_t>{};
+  // The coarse background, too, goes to `result` while it is free.
+  std::uint8_t* const page = planes.plane(1);
+  std::uint8_t* const scratch = planes.plane(0);
+  normalisedByBackground(grey, width, height, window, result, scratch, page, passDone);
   passDone(50);
 
   // The labels go to `result`, and `scratch` serves the passes that need a
   // second plane: first as the levels across the edges.
-  std::vector<std::uint8_t> scratch = levelsAcrossEdges(grey, edges, width, height);
+  levelsAcrossEdges(grey, edges, width, height, scratch);
   passDone(55);
   // Pixels whose window holds too few edges are decided by region below.
   constexpr std::uint8_t kUndecided = 128;
-  forEachWindowRow(scratch.data(), edges.isEdge.data(), width, height, window, [&](const WindowRow& row) {
+  forEachWindowRow(scratch, edges.isEdge, width, height, window, [&](const WindowRow& row) {
     const std::uint8_t* __restrict level = grey + std::size_t(row.y) * width;
     const double* __restrict sums = row.sums;
     const double* __restrict squares = row.squares;
@@ -867,15 +925,13 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   decideByNeighbours(result, width, height, kUndecided, scratch);
   passDone(75);
 
-  removeSpecks(result, scratch.data(), width, height);
+  removeSpecks(result, scratch, width, height);
   passDone(80);
-  separateAcrossEdges(page.data(), edges, scratch.data(), width, height);
-  spare = std::move(edges.isEdge);
-  edges = CannyEdges{};
-  removeSinglePixelArtefacts(scratch.data(), result, width, height);
+  separateAcrossEdges(page, edges, scratch, width, height);
+  removeSinglePixelArtefacts(scratch, result, width, height);
   passDone(85);
-  keepStrokesNearCertainInk(page.data(), input.colour, result, width, height, window, scratch, spare,
-                            passDone);
+  // The edges are done with: their plane serves the hysteresis.
+  keepStrokesNearCertainInk(page, input.colour, result, width, height, window, scratch, edges.isEdge, passDone);
 }
 
 }  // namespace gradbin

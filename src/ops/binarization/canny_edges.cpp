@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/parallel.h"
 
@@ -24,9 +25,14 @@ enum Mark : std::uint8_t { kNone = 0, kWeak = kCannyWeak, kStrong = kCannyStrong
 // Gaussian smoothing, then squared Sobel magnitudes and the direction across
 // each edge. Each thread takes a band of rows and keeps only the rows it
 // needs: the rows smoothed along (a ring of 2 r + 1) and the smoothed rows
-// (a ring of 3), so no plane of floats but the result is written.
-void smoothedGradients(const std::uint8_t* grey, int width, int height, float* square,
-                       EdgeDirection* across) {
+// (a ring of 3), so no plane of floats is written: the gradients of each row
+// of the band, and of `margin` rows beyond it on either side within the
+// picture, go in order to rowFn(band, first, last, y, squares, directions)
+// for the band [first, last), from the band's thread (the directions only
+// with kDirections, else null); the rows it is handed are gone after the
+// call.
+template <bool kDirections, typename RowFn>
+void forEachGradientRow(const std::uint8_t* grey, int width, int height, int margin, RowFn rowFn) {
   constexpr int kTaps = 2 * kRadius + 1;
   float kernel[kTaps];
   float total = 0;
@@ -35,8 +41,8 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
   }
   for (float& weight : kernel) weight /= total;
 
-  forEachBand(height, [&](int, std::int64_t bandFirst, std::int64_t bandLast) {
-    const int first = int(bandFirst), last = int(bandLast);
+  forEachBand(height, [&](int band, std::int64_t bandFirst, std::int64_t bandLast) {
+    const int first = std::max(int(bandFirst) - margin, 0), last = std::min(int(bandLast) + margin, height);
     std::vector<float> padded(std::size_t(width) + 2 * kRadius);
     std::vector<float> alongRows(std::size_t(kTaps) * width), smoothedRows(std::size_t(3) * width);
     auto alongRow = [&](int u) {
@@ -72,11 +78,13 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
       }
     };
     std::vector<float> gradientsX(static_cast<std::size_t>(width)), gradientsY(gradientsX.size());
+    std::vector<float> squares(gradientsX.size());
+    std::vector<std::uint8_t> directions(gradientsX.size());
     auto gradientRow = [&](int y) {
       const float* up = smoothedRow(std::max(y - 1, 0));
       const float* mid = smoothedRow(y);
       const float* down = smoothedRow(std::min(y + 1, height - 1));
-      float* __restrict out = square + std::size_t(y) * width;
+      float* __restrict out = squares.data();
       float* __restrict gxs = gradientsX.data();
       float* __restrict gys = gradientsY.data();
       auto gradient = [&](int x, int l, int r) {
@@ -90,8 +98,13 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
       // of the axis, else the diagonal the gradient's signs give; the
       // comparisons are combined as numbers so that the loop runs in vector
       // code.
-      std::uint8_t* __restrict direction = reinterpret_cast<std::uint8_t*>(across + std::size_t(y) * width);
+      std::uint8_t* __restrict direction = directions.data();
       const int count = width;
+      if constexpr (!kDirections) {
+        for (int x = 0; x < count; ++x) out[x] = gxs[x] * gxs[x] + gys[x] * gys[x];
+        rowFn(band, int(bandFirst), int(bandLast), y, static_cast<const float*>(out), nullptr);
+        return;
+      }
       for (int x = 0; x < count; ++x) {
         const float gx = gxs[x], gy = gys[x];
         out[x] = gx * gx + gy * gy;
@@ -104,6 +117,8 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
         const int slanted = vertical * int(EdgeDirection::Vertical) + (1 - vertical) * diagonal;
         direction[x] = std::uint8_t(horizontal * int(EdgeDirection::Horizontal) + (1 - horizontal) * slanted);
       }
+      rowFn(band, int(bandFirst), int(bandLast), y, static_cast<const float*>(out),
+            reinterpret_cast<const EdgeDirection*>(direction));
     };
 
     if (first < last) {
@@ -121,26 +136,64 @@ void smoothedGradients(const std::uint8_t* grey, int width, int height, float* s
   });
 }
 
-// The squared magnitude that a share kShareBelowHigh of the pixels stay below.
-float highSquare(const float* square, std::size_t count, float largest) {
-  const float scale = (kSquareBins - 1) / largest;
-  std::vector<std::vector<std::int64_t>> bands(std::size_t(threadCount()), std::vector<std::int64_t>{});
-  forEachBand(std::int64_t(count), int(bands.size()), [&](int band, std::int64_t first, std::int64_t last) {
-    std::vector<std::int64_t>& own = bands[std::size_t(band)];
-    own.assign(kSquareBins, 0);
-    for (std::int64_t i = first; i < last; ++i) ++own[int(square[i] * scale)];
-  });
-  std::vector<std::int64_t> bins(kSquareBins, 0);
-  for (const auto& own : bands) {
-    for (std::size_t bin = 0; bin < own.size(); ++bin) bins[bin] += own[bin];
-  }
+// The bin of a square among kSquareBins over 0 .. largest, `scale` being
+// (kSquareBins - 1) / largest: it grows with the square, the product and
+// the cut to a whole number being monotonic.
+inline int squareBin(float square, float scale) { return int(square * scale); }
+
+// The first of `binCount` bins at which more than kShareBelowHigh of
+// `count` values are counted (the last bin when none is).
+int binPassingShare(const std::int64_t* bins, int binCount, std::int64_t count) {
   std::int64_t below = 0;
   int bin = 0;
-  for (; bin < kSquareBins - 1; ++bin) {
+  for (; bin < binCount - 1; ++bin) {
     below += bins[bin];
     if (double(below) > kShareBelowHigh * double(count)) break;
   }
-  return float(bin + 1) / scale;
+  return bin;
+}
+
+// The squares counted by their leading bits: floats of no sign order as
+// their bits do, so the squares that share their exponent and first
+// kGroupMantissaBits bits of mantissa form a group spanning an interval of
+// values, 1 / 128 of its own size wide: few enough groups to stay in cache,
+// and the squares near the threshold in the one group that holds it are few.
+// A square is at most 2 (4 * 255)^2, below 2^22; those below 2^-24 share the
+// first group.
+constexpr int kGroupMantissaBits = 7;
+constexpr int kGroupShift = 23 - kGroupMantissaBits;
+constexpr std::uint32_t kFirstGroupExponent = 127 - 24;
+constexpr std::uint32_t kGroupsBelow = kFirstGroupExponent << kGroupMantissaBits;
+constexpr int kGroups = int(((127 + 22) << kGroupMantissaBits) - kGroupsBelow);
+
+constexpr int kCountCopies = 4;
+
+inline int groupOf(float square) {
+  const int group = int(std::bit_cast<std::uint32_t>(square) >> kGroupShift) - int(kGroupsBelow);
+  return std::clamp(group, 0, kGroups - 1);
+}
+
+// The group of squares in which more than kShareBelowHigh of them are
+// counted: the bins its squares may fall in, and how many squares lie in
+// the groups before it. Every square of the bins before its first lies in
+// those groups, so the high threshold's bin is the first of its bins at
+// which `before` and its own squares up to that bin pass the share.
+struct ShareGroup {
+  float lowest, highest;  // its squares lie in [lowest, highest]
+  int firstBin, lastBin;
+  std::int64_t before;
+};
+
+ShareGroup groupPassingShare(const std::vector<std::int64_t>& groups, std::int64_t count, float largest,
+                             float scale) {
+  ShareGroup found{};
+  const int group = binPassingShare(groups.data(), kGroups, count);
+  for (int g = 0; g < group; ++g) found.before += groups[std::size_t(g)];
+  found.lowest = group == 0 ? 0.0f : std::bit_cast<float>((group + kGroupsBelow) << kGroupShift);
+  found.highest = std::min(largest, std::bit_cast<float>(((group + 1 + kGroupsBelow) << kGroupShift) - 1));
+  found.firstBin = std::min(squareBin(found.lowest, scale), kSquareBins - 1);
+  found.lastBin = std::min(squareBin(found.highest, scale), kSquareBins - 1);
+  return found;
 }
 
 // Hysteresis: weak pixels joined to a strong one through weak ones stay,
@@ -188,14 +241,16 @@ void growFromStrong(std::uint8_t* mark, int width, int height) {
   forEachBand(height, int(cuts.size()), [&](int band, std::int64_t first, std::int64_t last) {
     cuts[std::size_t(band)] = int(first);
     std::vector<Position> stack;
-    for (int y = int(first); y < int(last); ++y) {
-      std::uint8_t* row = mark + std::size_t(y) * width;
-      for (int x = 0; x < width; ++x) {
-        if (row[x] != kStrong) continue;
-        row[x] = kReached;
-        stack.push_back({x, y});
-        grow(stack, int(first), int(last));
-      }
+    // The strong pixels are few: memchr finds the next in vector steps.
+    std::uint8_t* const begin = mark + std::size_t(first) * width;
+    std::uint8_t* const end = mark + std::size_t(last) * width;
+    for (std::uint8_t* at = begin; at < end; ++at) {
+      at = static_cast<std::uint8_t*>(std::memchr(at, kStrong, std::size_t(end - at)));
+      if (!at) break;
+      const std::size_t i = std::size_t(at - mark);
+      *at = kReached;
+      stack.push_back({int(i % std::size_t(width)), int(i / std::size_t(width))});
+      grow(stack, int(first), int(last));
     }
   });
   std::vector<Position> stack;
@@ -216,89 +271,214 @@ constexpr int stepY(EdgeDirection direction) {
   return direction == EdgeDirection::Horizontal ? 0 : direction == EdgeDirection::AntiDiagonal ? -1 : 1;
 }
 
+// `width` directions, a byte each, packed four to a byte into `out`.
+void packDirections(const std::uint8_t* directions, int width, std::uint8_t* out) {
+  const int whole = width / 4;
+  for (int i = 0; i < whole; ++i) {
+    const std::uint8_t* d = directions + 4 * i;
+    out[i] = std::uint8_t(d[0] | d[1] << 2 | d[2] << 4 | d[3] << 6);
+  }
+  if (whole * 4 < width) {
+    int last = 0;
+    for (int x = whole * 4; x < width; ++x) last |= directions[x] << (2 * (x & 3));
+    out[whole] = std::uint8_t(last);
+  }
+}
+
+// The thinning of row y, whose squares are `mid` and the rows' above and
+// below `up` and `down` (a row itself beyond the picture), into `out`: a
+// pixel stays, kWeak at least `low`, kStrong at least `high`, where its
+// square is no smaller than the neighbour's before it across the edge and
+// larger than the one's after it.
+void thinRow(int y, int height, int width, const float* up, const float* mid, const float* down,
+             const std::uint8_t* direction, std::uint8_t* out, float low, float high) {
+  auto thinAtBorder = [&](int x) {
+    const float m = mid[x];
+    out[x] = kNone;
+    if (m < low) return;
+    const EdgeDirection d = EdgeDirection(direction[x]);
+    const int dx = stepX(d), dy = stepY(d);
+    const float* rowBefore = dy > 0 ? up : dy < 0 ? down : mid;
+    const float* rowAfter = dy > 0 ? down : dy < 0 ? up : mid;
+    const float before = rowBefore[std::clamp(x - dx, 0, width - 1)];
+    const float after = rowAfter[std::clamp(x + dx, 0, width - 1)];
+    if (m >= before && m > after) out[x] = m >= high ? kStrong : kWeak;
+  };
+  if (y == 0 || y == height - 1 || width < 3) {
+    for (int x = 0; x < width; ++x) thinAtBorder(x);
+    return;
+  }
+  thinAtBorder(0);
+  // Inside the frame all eight neighbours are read, and the two across the
+  // edge chosen from them, so that the loop runs in vector code.
+  static_assert(int(EdgeDirection::Horizontal) == 0 && int(EdgeDirection::Diagonal) == 1 &&
+                int(EdgeDirection::Vertical) == 2 && int(EdgeDirection::AntiDiagonal) == 3);
+  const float* __restrict upRow = up;
+  const float* __restrict midRow = mid;
+  const float* __restrict downRow = down;
+  const std::uint8_t* __restrict across = direction;
+  std::uint8_t* __restrict marks = out;
+  const int last = width - 1;
+  const float lowest = low, highest = high;
+  for (int x = 1; x < last; ++x) {
+    const float m = midRow[x];
+    const float upLeft = upRow[x - 1], above = upRow[x], upRight = upRow[x + 1];
+    const float left = midRow[x - 1], right = midRow[x + 1];
+    const float downLeft = downRow[x - 1], below = downRow[x], downRight = downRow[x + 1];
+    const int d = across[x];
+    const float before = d == 0 ? left : d == 1 ? upLeft : d == 2 ? above : downLeft;
+    const float after = d == 0 ? right : d == 1 ? downRight : d == 2 ? below : upRight;
+    const int kept = (m >= lowest ? 1 : 0) & (m >= before ? 1 : 0) & (m > after ? 1 : 0);
+    marks[x] = std::uint8_t(kept * (m >= highest ? int(kStrong) : int(kWeak)));
+  }
+  thinAtBorder(last);
+}
+
 }  // namespace
 
-void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& scratch, CannyEdges& edges,
+void cannyEdges(const std::uint8_t* grey, int width, int height, CannyEdges& edges,
+                const std::function<void(int)>& stageDone) {
+  const std::size_t count = std::size_t(width) * height;
+  edges.isEdge.resize(count);
+  edges.across.resize(count);
+  const int stride = packedDirectionsStride(width);
+  std::vector<std::uint8_t> packed(std::size_t(stride) * std::max(height, 0));
+  cannyEdges(grey, width, height, edges.isEdge.data(), packed.data(), stageDone);
+  for (int y = 0; y < height; ++y) {
+    unpackDirections(packed.data() + std::size_t(y) * stride, width,
+                     reinterpret_cast<std::uint8_t*>(edges.across.data()) + std::size_t(y) * width);
+  }
+}
+
+void unpackDirections(const std::uint8_t* row, int width, std::uint8_t* out) {
+  const int whole = width / 4;
+  const std::uint8_t* __restrict in = row;
+  std::uint8_t* __restrict to = out;
+  for (int i = 0; i < whole; ++i) {
+    const int packed = in[i];
+    to[4 * i] = std::uint8_t(packed & 3);
+    to[4 * i + 1] = std::uint8_t((packed >> 2) & 3);
+    to[4 * i + 2] = std::uint8_t((packed >> 4) & 3);
+    to[4 * i + 3] = std::uint8_t(packed >> 6);
+  }
+  for (int x = 4 * whole; x < width; ++x) to[x] = std::uint8_t((in[x >> 2] >> (2 * (x & 3))) & 3);
+}
+
+void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* mark, std::uint8_t* across,
                 const std::function<void(int)>& stageDone) {
   auto reached = [&](int percent) {
     if (stageDone) stageDone(percent);
   };
-  const std::size_t count = std::size_t(width) * height;
-  if (scratch.size < count) {
-    scratch.squares.reset(new float[count]);
-    scratch.size = count;
+  const std::int64_t count = std::int64_t(width) * height;
+  const std::size_t bands = std::size_t(threadCount());
+  const int stride = packedDirectionsStride(width);
+  // The gradients are found twice rather than kept in a plane of floats,
+  // whose memory costs more to touch than finding them again: first the
+  // directions, the largest square and the squares counted by group; then
+  // the thinning, which also counts by bin the squares of the group where
+  // the high threshold lies.
+  struct BandCounts {
+    std::uint32_t largest = 0;  // the bits of the largest square
+    std::vector<std::int64_t> counts;
+  };
+  std::vector<BandCounts> byGroup(bands);
+  for (BandCounts& band : byGroup) band.counts.assign(std::size_t(kCountCopies) * kGroups, 0);
+  forEachGradientRow<true>(
+      grey, width, height, 0,
+      [&](int band, int, int, int y, const float* squares, const EdgeDirection* directions) {
+        BandCounts& own = byGroup[std::size_t(band)];
+        packDirections(reinterpret_cast<const std::uint8_t*>(directions), width,
+                       across + std::size_t(y) * stride);
+        // The largest found on the bits, which order as the
+        // values do and give it in vector code.
+        std::uint32_t largest = own.largest;
+        for (int x = 0; x < width; ++x) largest = std::max(largest, std::bit_cast<std::uint32_t>(squares[x]));
+        own.largest = largest;
+        // Neighbours often share a group: each of four pixels in turn counts
+        // in its own copy of the counts, so that no count waits on the one
+        // before.
+        std::int64_t* counts = own.counts.data();
+        int x = 0;
+        for (; x + kCountCopies <= width; x += kCountCopies) {
+          for (int copy = 0; copy < kCountCopies; ++copy)
+            ++counts[copy * kGroups + groupOf(squares[x + copy])];
+        }
+        for (; x < width; ++x) ++counts[groupOf(squares[x])];
+      });
+  std::uint32_t largestBits = 0;
+  std::vector<std::int64_t> groups(kGroups, 0);
+  for (const BandCounts& band : byGroup) {
+    largestBits = std::max(largestBits, band.largest);
+    for (std::size_t g = 0; g < band.counts.size(); ++g) groups[g % kGroups] += band.counts[g];
   }
-  edges.isEdge.resize(count);
-  edges.across.resize(count);
-  float* square = scratch.squares.get();
-  smoothedGradients(grey, width, height, square, edges.across.data());
   reached(50);
-
-  // The largest square, found on the bits of the floats: they order as the
-  // values do, the squares being no less than +0, and whole numbers give
-  // the largest in vector code, where floats would not.
-  std::vector<std::uint32_t> bandLargest(std::size_t(threadCount()), 0);
-  forEachBand(std::int64_t(count), int(bandLargest.size()),
-              [&](int band, std::int64_t first, std::int64_t last) {
-                std::uint32_t own = 0;
-                for (std::int64_t i = first; i < last; ++i)
-                  own = std::max(own, std::bit_cast<std::uint32_t>(square[i]));
-                bandLargest[std::size_t(band)] = own;
-              });
-  const float largest = std::bit_cast<float>(*std::max_element(bandLargest.begin(), bandLargest.end()));
-  std::uint8_t* mark = edges.isEdge.data();
+  const float largest = std::bit_cast<float>(largestBits);
   if (!(largest > 0)) {
     std::fill(mark, mark + count, 0);
     return;
   }
-  const float high = highSquare(square, count, largest);
-  const float low = kLowToHigh * kLowToHigh * high;
-
-  // Thinning: a pixel stays when it is no smaller than both neighbours across
-  // its edge.
-  auto thinAtBorder = [&](int x, int y) {
-    const std::size_t i = std::size_t(y) * width + x;
-    const float m = square[i];
-    mark[i] = kNone;
-    if (m < low) return;
-    const int dx = stepX(edges.across[i]), dy = stepY(edges.across[i]);
-    const int x1 = std::clamp(x - dx, 0, width - 1), y1 = std::clamp(y - dy, 0, height - 1);
-    const int x2 = std::clamp(x + dx, 0, width - 1), y2 = std::clamp(y + dy, 0, height - 1);
-    const float before = square[std::size_t(y1) * width + x1];
-    const float after = square[std::size_t(y2) * width + x2];
-    if (m >= before && m > after) mark[i] = m >= high ? kStrong : kWeak;
+  const float scale = (kSquareBins - 1) / largest;
+  const ShareGroup share = groupPassingShare(groups, count, largest, scale);
+  // The thresholds each bin of the group would give. A pixel whose mark
+  // the bin decides waits, with its square, until the group's squares are
+  // counted by bin in the same sweep.
+  auto highOf = [&](int bin) { return float(bin + 1) / scale; };
+  auto lowOf = [&](float high) { return kLowToHigh * kLowToHigh * high; };
+  // Marked with the extreme thresholds, a strong pixel is strong and a
+  // pixel left out is out whichever bin it is; a weak one is undecided when
+  // its square reaches the least high threshold or not the most low one.
+  const float surelyStrong = highOf(share.lastBin), surelyOut = lowOf(highOf(share.firstBin));
+  const float maybeStrong = highOf(share.firstBin), maybeOut = lowOf(surelyStrong);
+  struct Undecided {
+    std::size_t at;
+    float square;
   };
-  forEachRow(0, height, [&](int y) {
-    if (y == 0 || y == height - 1 || width < 3) {
-      for (int x = 0; x < width; ++x) thinAtBorder(x, y);
-      return;
-    }
-    thinAtBorder(0, y);
-    // Inside the frame all eight neighbours are read, and the two across the
-    // edge chosen from them, so that the loop runs in vector code.
-    const float* __restrict up = square + std::size_t(y - 1) * width;
-    const float* __restrict mid = square + std::size_t(y) * width;
-    const float* __restrict down = square + std::size_t(y + 1) * width;
-    const std::uint8_t* __restrict direction =
-        reinterpret_cast<const std::uint8_t*>(edges.across.data()) + std::size_t(y) * width;
-    std::uint8_t* __restrict out = mark + std::size_t(y) * width;
-    static_assert(int(EdgeDirection::Horizontal) == 0 && int(EdgeDirection::Diagonal) == 1 &&
-                  int(EdgeDirection::Vertical) == 2 && int(EdgeDirection::AntiDiagonal) == 3);
-    const int last = width - 1;
-    const float lowest = low, highest = high;
-    for (int x = 1; x < last; ++x) {
-      const float m = mid[x];
-      const float upLeft = up[x - 1], above = up[x], upRight = up[x + 1];
-      const float left = mid[x - 1], right = mid[x + 1];
-      const float downLeft = down[x - 1], below = down[x], downRight = down[x + 1];
-      const int d = direction[x];
-      const float before = d == 0 ? left : d == 1 ? upLeft : d == 2 ? above : downLeft;
-      const float after = d == 0 ? right : d == 1 ? downRight : d == 2 ? below : upRight;
-      const int kept = (m >= lowest ? 1 : 0) & (m >= before ? 1 : 0) & (m > after ? 1 : 0);
-      out[x] = std::uint8_t(kept * (m >= highest ? int(kStrong) : int(kWeak)));
-    }
-    thinAtBorder(width - 1, y);
-  });
+  struct BandThinning {
+    std::vector<float> ring;               // the squares of the last three rows
+    std::vector<std::uint8_t> directions;  // the row thinned, unpacked
+    std::vector<std::int64_t> groupBins;
+    std::vector<Undecided> undecided;
+  };
+  std::vector<BandThinning> thinnings(bands);
+  for (BandThinning& band : thinnings) {
+    band.ring.resize(std::size_t(3) * width);
+    band.directions.resize(std::size_t(width));
+    band.groupBins.resize(std::size_t(share.lastBin - share.firstBin + 1));
+  }
+  forEachGradientRow<false>(
+      grey, width, height, 1,
+      [&](int band, int first, int last, int y, const float* squares, const EdgeDirection*) {
+        BandThinning& own = thinnings[std::size_t(band)];
+        auto row = [&](int r) { return own.ring.data() + std::size_t(r % 3) * width; };
+        std::copy(squares, squares + width, row(y));
+        auto thin = [&](int r, const float* up, const float* down) {
+          unpackDirections(across + std::size_t(r) * stride, width, own.directions.data());
+          const float* mid = row(r);
+          std::uint8_t* marks = mark + std::size_t(r) * width;
+          thinRow(r, height, width, up, mid, down, own.directions.data(), marks, surelyOut, surelyStrong);
+          for (int x = 0; x < width; ++x) {
+            const float m = mid[x];
+            if (m >= share.lowest && m <= share.highest)
+              ++own.groupBins[std::size_t(squareBin(m, scale) - share.firstBin)];
+            if (marks[x] == kWeak && (m >= maybeStrong || m < maybeOut))
+              own.undecided.push_back({std::size_t(r) * width + x, m});
+          }
+        };
+        if (y - 1 >= first && y - 1 < last) thin(y - 1, row(std::max(y - 2, 0)), row(y));
+        if (y == height - 1 && y >= first && y < last) thin(y, row(std::max(y - 1, 0)), row(y));
+      });
+  std::vector<std::int64_t> groupBins(std::size_t(share.lastBin - share.firstBin + 1), 0);
+  for (const BandThinning& band : thinnings) {
+    for (std::size_t bin = 0; bin < band.groupBins.size(); ++bin) groupBins[bin] += band.groupBins[bin];
+  }
+  groupBins.insert(groupBins.begin(), share.before);
+  const int passedAt = binPassingShare(groupBins.data(), int(groupBins.size()), count);
+  const int highBin = std::min(share.firstBin - 1 + passedAt, kSquareBins - 1);
+  const float high = highOf(highBin), low = lowOf(high);
+  for (const BandThinning& band : thinnings) {
+    for (const Undecided& pixel : band.undecided)
+      mark[pixel.at] = pixel.square >= high ? kStrong : pixel.square >= low ? kWeak : kNone;
+  }
   reached(70);
 
   keepJoinedToStrong(mark, width, height);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace gradbin {
@@ -15,13 +14,6 @@ struct CannyEdges {
   std::vector<EdgeDirection> across;
 };
 
-// The squared gradient magnitudes, a plane that one run leaves for the next,
-// so that a later run on a picture no larger allocates nothing.
-struct CannyScratch {
-  std::size_t size = 0;
-  std::unique_ptr<float[]> squares;
-};
-
 // J. Canny, 1986, "A computational approach to edge detection": Gaussian
 // smoothing with sigma sqrt(2), Sobel gradients, thinning to the local maxima
 // along the gradient, and hysteresis between a high threshold that 70 % of
@@ -29,8 +21,23 @@ struct CannyScratch {
 // automatic choice). Border pixels repeat beyond the picture. `edges` is
 // filled in place. `stageDone`, when given, is told the percent of the work
 // done after each stage, from the calling thread.
-void cannyEdges(const std::uint8_t* grey, int width, int height, CannyScratch& scratch, CannyEdges& edges,
+void cannyEdges(const std::uint8_t* grey, int width, int height, CannyEdges& edges,
                 const std::function<void(int)>& stageDone = {});
+// The same into planes the caller holds: `isEdge` of width * height bytes,
+// `across` of packedDirectionsStride(width) * height bytes, four directions
+// a byte (see packedDirection).
+void cannyEdges(const std::uint8_t* grey, int width, int height, std::uint8_t* isEdge, std::uint8_t* across,
+                const std::function<void(int)>& stageDone = {});
+
+// Directions packed four to a byte, two bits each, the first pixel in the
+// lowest bits: a quarter of the memory, which costs more to touch for the
+// first time than to pack.
+inline constexpr int packedDirectionsStride(int width) { return (width + 3) / 4; }
+inline EdgeDirection packedDirection(const std::uint8_t* row, int x) {
+  return EdgeDirection((row[x >> 2] >> (2 * (x & 3))) & 3);
+}
+// Row `row` of `width` packed directions into a byte each.
+void unpackDirections(const std::uint8_t* row, int width, std::uint8_t* out);
 
 // Canny's hysteresis on a plane of marks: 0 off the ridges, kCannyWeak on a
 // ridge pixel above the low threshold only, kCannyStrong above the high one.

@@ -15,14 +15,14 @@ constexpr int kStripColumns = 128;
 const auto larger = [](std::uint8_t a, std::uint8_t b) { return std::max(a, b); };
 const auto smaller = [](std::uint8_t a, std::uint8_t b) { return std::min(a, b); };
 
-// Along one line of `count` values, in place: the extreme of the window
-// around each value, the window cut at the line's ends (`neutral` stands
-// beyond them). The extremes of 2, 4, 8 ... neighbours are built from each
+// Along one line of `count` values, from `values` to `out` (they may be the
+// same line): the extreme of the window around each value, the window cut at
+// the line's ends (`neutral` stands beyond them). The extremes of 2, 4, 8 ... neighbours are built from each
 // other, so that each step is a plain vector loop, and two overlapping
 // spans of the largest power of two cover the window.
 template <typename Extreme>
-void lineExtreme(std::uint8_t* values, int count, int window, std::uint8_t neutral, Extreme extreme,
-                 std::vector<std::uint8_t>& spanA, std::vector<std::uint8_t>& spanB) {
+void lineExtreme(const std::uint8_t* values, std::uint8_t* out, int count, int window, std::uint8_t neutral,
+                 Extreme extreme, std::vector<std::uint8_t>& spanA, std::vector<std::uint8_t>& spanB) {
   const int before = window / 2;
   const int length = count + window - 1;
   spanA.resize(std::size_t(length));
@@ -44,15 +44,16 @@ void lineExtreme(std::uint8_t* values, int count, int window, std::uint8_t neutr
   }
   const int shift = window - covered;
   const std::uint8_t* __restrict from = span;
-  for (int x = 0; x < count; ++x) values[x] = extreme(from[x], from[x + shift]);
+  for (int x = 0; x < count; ++x) out[x] = extreme(from[x], from[x + shift]);
 }
 
 template <typename Extreme>
-void rowsExtreme(std::uint8_t* plane, int width, int height, int window, std::uint8_t neutral,
-                 Extreme extreme) {
+void rowsExtreme(const std::uint8_t* in, std::uint8_t* out, int width, int height, int window,
+                 std::uint8_t neutral, Extreme extreme) {
   forEachRow(0, height, [&](int y) {
     thread_local std::vector<std::uint8_t> spanA, spanB;
-    lineExtreme(plane + std::size_t(y) * width, width, window, neutral, extreme, spanA, spanB);
+    const std::size_t row = std::size_t(y) * width;
+    lineExtreme(in + row, out + row, width, window, neutral, extreme, spanA, spanB);
   });
 }
 
@@ -115,9 +116,13 @@ std::vector<std::uint8_t> greyClosing(const std::uint8_t* plane, int width, int 
 
 void greyClosing(const std::uint8_t* plane, int width, int height, int window,
                  std::vector<std::uint8_t>& result) {
-  result.assign(plane, plane + std::size_t(std::max(width, 0)) * std::max(height, 0));
+  result.resize(std::size_t(std::max(width, 0)) * std::max(height, 0));
+  greyClosing(plane, width, height, window, result.data());
+}
+
+void greyClosing(const std::uint8_t* plane, int width, int height, int window, std::uint8_t* result) {
   if (width <= 0 || height <= 0) return;
-  rowsExtreme(result.data(), width, height, window, 0, larger);
+  rowsExtreme(plane, result, width, height, window, 0, larger);
   // The largest down the columns, then the smallest of those, strip by strip.
   const int strips = (width + kStripColumns - 1) / kStripColumns;
   forEachRow(0, strips, [&](int strip) {
@@ -125,16 +130,16 @@ void greyClosing(const std::uint8_t* plane, int width, int height, int window,
     const int x0 = strip * kStripColumns, columns = std::min(kStripColumns, width - x0);
     dilated.resize(std::size_t(height) * columns);
     const std::size_t strideOfStrip = std::size_t(columns);
-    columnsExtreme(result.data() + x0, std::size_t(width), dilated.data(), strideOfStrip, columns, height,
-                   window, 0, larger, forward, backward);
+    columnsExtreme(result + x0, std::size_t(width), dilated.data(), strideOfStrip, columns, height, window, 0,
+                   larger, forward, backward);
     columnsExtreme(dilated.data(), strideOfStrip, dilated.data(), strideOfStrip, columns, height, window, 255,
                    smaller, forward, backward);
     for (int y = 0; y < height; ++y) {
       std::copy(dilated.data() + std::size_t(y) * columns, dilated.data() + std::size_t(y + 1) * columns,
-                result.data() + std::size_t(y) * width + x0);
+                result + std::size_t(y) * width + x0);
     }
   });
-  rowsExtreme(result.data(), width, height, window, 255, smaller);
+  rowsExtreme(result, result, width, height, window, 255, smaller);
 }
 
 }  // namespace gradbin

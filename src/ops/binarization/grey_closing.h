@@ -16,5 +16,7 @@ std::vector<std::uint8_t> greyClosing(const std::uint8_t* plane, int width, int 
 // The same into `result`, whose memory serves again when it is large enough.
 void greyClosing(const std::uint8_t* plane, int width, int height, int window,
                  std::vector<std::uint8_t>& result);
+// The same into `result`, width * height bytes the caller holds.
+void greyClosing(const std::uint8_t* plane, int width, int height, int window, std::uint8_t* result);
 
 }  // namespace gradbin

@@ -29,6 +29,8 @@ struct Components {
 };
 
 Components findComponents(const BytePlane& mask, Connectivity connectivity);
+// The same on `width` x `height` bytes, row after row.
+Components findComponents(const std::uint8_t* mask, int width, int height, Connectivity connectivity);
 
 // Sets every pixel of the runs of the components that `chosen` picks to
 // `value`.
