@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "ops/binarization/canny_edges.h"
@@ -12,6 +11,7 @@
 #include "ops/binarization/window_sums.h"
 #include "image/pixel_grid.h"
 #include "ops/page/components.h"
+#include "platform/large_buffer.h"
 #include "platform/parallel.h"
 
 namespace gradbin {
@@ -87,14 +87,14 @@ class DocumentPlanes {
   static constexpr int kPlanes = 4;
 
   DocumentPlanes(int width, int height) : width_(width) {
+    // Fresh picture-sized planes cost mostly their first touch: LargeBuffer
+    // asks for huge pages.
     const std::size_t size = std::size_t(width) * height;
-    for (int i = 0; i + 1 < kPlanes; ++i)
-      planes_[std::size_t(i)] = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    planes_.back() =
-        std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(packedDirectionsStride(width)) * height);
+    for (int i = 0; i + 1 < kPlanes; ++i) planes_[std::size_t(i)] = LargeBuffer(size);
+    planes_.back() = LargeBuffer(std::size_t(packedDirectionsStride(width)) * height);
   }
 
-  std::uint8_t* plane(int i) const { return planes_[std::size_t(i)].get(); }
+  std::uint8_t* plane(int i) { return planes_[std::size_t(i)].data(); }
 
   // Canny's edges, on the last two planes, the directions packed.
   struct Edges {
@@ -105,11 +105,11 @@ class DocumentPlanes {
       return packedDirection(across + std::size_t(y) * stride, x);
     }
   };
-  Edges edges() const { return {plane(2), plane(3), packedDirectionsStride(width_)}; }
+  Edges edges() { return {plane(2), plane(3), packedDirectionsStride(width_)}; }
 
  private:
   int width_;
-  std::array<std::unique_ptr<std::uint8_t[]>, kPlanes> planes_;
+  std::array<LargeBuffer, kPlanes> planes_;
 };
 
 // std::round of a value of at least 0 and below 2^31, at most 255: halves
@@ -878,7 +878,7 @@ void binarizeDocument(const MethodPage& input, std::uint8_t* result, const Progr
   };
   const std::uint8_t* grey = input.grey;
   const int width = input.width, height = input.height;
-  const DocumentPlanes planes(width, height);
+  DocumentPlanes planes(width, height);
   const DocumentPlanes::Edges edges = planes.edges();
   // `result` is free until the labels: it holds the contrasts meanwhile.
   const int window = 2 * strokeEdges(grey, width, height, result, edges, passDone) + 1;
