@@ -195,7 +195,7 @@ class HoweEnergy {
     // A pixel far from edges keeps its label whatever the cut: it leaves the
     // graph, and each link from it to a pixel near an edge becomes that
     // pixel's pull towards the far pixel's label.
-    solver_.solve(width_, height_, [&](int x, int y) {
+    solver_.resolve(width_, height_, [&](int x, int y) {
       const std::size_t i = std::size_t(y) * width_ + x;
       GridMaxFlow::Node node{0, 0, 0};
       if (kind_[i] != kNear) return node;
