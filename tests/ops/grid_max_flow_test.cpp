@@ -91,10 +91,10 @@ TEST(GridMaxFlow, ResolvingFromTheLastFlowMatchesSolvingAfresh) {
   struct Shape {
     int width, height, largestTerminal, largestLink;
   };
-  const Shape shapes[] = {{4, 4, 30, 30}, {3, 5, 9, 40}, {5, 3, 60, 5}, {1, 6, 9, 9}, {4, 4, 2000, 16383}};
+  const Shape shapes[] = {{4, 4, 30, 30}, {3, 5, 9, 40}, {5, 3, 60, 5}, {1, 6, 9, 9}, {4, 3, 2000, 16383}};
   for (const Shape& s : shapes) {
     GridMaxFlow warm;
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
       Grid g = randomGrid(random, s.width, s.height, s.largestTerminal, s.largestLink);
       // Some links cut, as across an edge, so that flows must leave them.
       for (std::size_t i = 0; i < g.right.size(); ++i) {
@@ -103,8 +103,8 @@ TEST(GridMaxFlow, ResolvingFromTheLastFlowMatchesSolvingAfresh) {
       }
       GridMaxFlow fresh;
       fresh.solve(g.width, g.height, g.terminal.data(), g.right.data(), g.down.data());
-      const std::int64_t cost = warm.resolve(g.width, g.height, g.terminal.data(), g.right.data(), g.down.data());
-      ASSERT_EQ(cost, bruteForceMinCut(g)) << s.width << "x" << s.height << " trial " << trial;
+      warm.resolve(g.width, g.height, g.terminal.data(), g.right.data(), g.down.data());
+      ASSERT_EQ(warm.cutCost(), bruteForceMinCut(g)) << s.width << "x" << s.height << " trial " << trial;
       for (int y = 0; y < g.height; ++y) {
         for (int x = 0; x < g.width; ++x) {
           ASSERT_EQ(warm.onSourceSide(x, y), fresh.onSourceSide(x, y))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -274,6 +275,7 @@ class Tuning {
   // middle, not a far one (all paper at the largest c is stable too).
   const Labels& descend(const ProgressFn& progress) {
     int c = int(smoothness_.size()) / 2, t = int(high_.size()) / 2;
+    cutAround(c, t, progress);
     double here = instability(c, t, progress);
     while (true) {
       int bestC = c, bestT = t;
@@ -291,6 +293,7 @@ class Tuning {
       c = bestC;
       t = bestT;
       here = best;
+      cutAround(c, t, progress);
     }
   }
 
@@ -299,12 +302,35 @@ class Tuning {
     return c >= 0 && t >= 0 && c < int(smoothness_.size()) && t < int(high_.size());
   }
 
+  // Cuts every setting a step from (c, t) looks at: the settings two steps
+  // away at most. The same cuts the step would make one by one, made in an
+  // order where each starts from a flow close to its own: those of one high
+  // threshold together (one set of edges), c rising, then falling for the
+  // next threshold.
+  void cutAround(int c, int t, const ProgressFn& progress) {
+    for (int dt = -2; dt <= 2; ++dt) {
+      const int reach = 2 - std::abs(dt);
+      const bool rising = (t + dt) % 2 == 0;
+      for (int k = -reach; k <= reach; ++k) {
+        const int dc = rising ? k : -k;
+        if (inside(c + dc, t + dt)) labels(c + dc, t + dt, progress);
+      }
+    }
+  }
+
   const Labels& labels(int c, int t, const ProgressFn& progress) {
     Labels& cut = cuts_[std::size_t(c) * high_.size() + std::size_t(t)];
     if (!cut.empty()) return cut;
     energy_.cut({smoothness_[std::size_t(c)], high_[std::size_t(t)]}, plane_.data());
     cut.assign((count_ + 63) / 64, 0);
-    for (std::size_t i = 0; i < count_; ++i) cut[i / 64] |= std::uint64_t(plane_[i]) << (i % 64);
+    const std::size_t whole = count_ / 64;
+    for (std::size_t w = 0; w < whole; ++w) {
+      const std::uint8_t* ink = plane_.data() + 64 * w;
+      std::uint64_t bits = 0;
+      for (int b = 0; b < 64; ++b) bits |= std::uint64_t(ink[b]) << b;
+      cut[w] = bits;
+    }
+    for (std::size_t i = 64 * whole; i < count_; ++i) cut[i / 64] |= std::uint64_t(plane_[i]) << (i % 64);
     // Each cut is a share of the most a descent can take.
     ++done_;
     if (progress) progress(5 + int(90 * std::min<std::size_t>(done_, cuts_.size()) / cuts_.size()));

@@ -60,24 +60,30 @@ class GridMaxFlow {
   // what no longer fits goes to the terminal links of its two ends, and the
   // search then only adds what the new capacities let through. Where
   // settings close to each other are cut one after the other, most of the
-  // flow is already there. Returns the cost of the least cut; without a
-  // last grid of this size, the same as solve.
+  // flow is already there. Without a last grid of this size, the same as
+  // solve.
   template <typename NodeFn>
-  std::int64_t resolve(int width, int height, NodeFn node) {
-    if (!solved_ || width != width_ || height != height_) return solve(width, height, node);
+  void resolve(int width, int height, NodeFn node) {
+    if (!solved_ || width != width_ || height != height_) {
+      solve(width, height, node);
+      return;
+    }
     restart();
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) change(x, y, node(x, y));
     }
     plantTrees();
     run();
-    return cutCost();
   }
 
-  std::int64_t resolve(int width, int height, const std::int32_t* terminal, const std::uint16_t* right,
-                       const std::uint16_t* down) {
-    return resolve(width, height, NodesIn{width, terminal, right, down});
+  void resolve(int width, int height, const std::int32_t* terminal, const std::uint16_t* right,
+               const std::uint16_t* down) {
+    resolve(width, height, NodesIn{width, terminal, right, down});
   }
+
+  // After solve or resolve: the cost of the least cut, from the sides and
+  // the capacities.
+  std::int64_t cutCost() const;
 
   // After solve: whether node (x, y) stays on the source's side of the least
   // cut (it can still be reached from the source).
@@ -109,7 +115,6 @@ class GridMaxFlow {
   void keepFlow(std::size_t from, int direction, std::size_t to, int capacity);
   void plantTrees();
   void plant(std::int32_t node);
-  std::int64_t cutCost() const;
   std::int64_t run();
   void activate(std::int32_t node);
   std::int32_t nextActive();
