@@ -143,6 +143,36 @@ TEST(GridMaxFlow, ResolvingALargeGridMatchesSolvingAfresh) {
   }
 }
 
+// The same when only some nodes are said to change: the others keep their
+// links and terminals, the listed ones take new ones.
+TEST(GridMaxFlow, ResolvingTheListedNodesMatchesSolvingAfresh) {
+  std::mt19937 random(4242);
+  const int w = 4, h = 4;
+  GridMaxFlow warm;
+  Grid g = randomGrid(random, w, h, 40, 30);
+  for (int trial = 0; trial < 60; ++trial) {
+    const Grid next = randomGrid(random, w, h, 40, 30);
+    std::vector<std::int32_t> changed;
+    for (int i = 0; i < w * h; ++i) {
+      if (random() % 3 != 0) continue;
+      changed.push_back(i);
+      g.terminal[std::size_t(i)] = next.terminal[std::size_t(i)];
+      g.right[std::size_t(i)] = random() % 4 == 0 ? 0 : next.right[std::size_t(i)];
+      g.down[std::size_t(i)] = next.down[std::size_t(i)];
+    }
+    warm.resolve(w, h, changed, [&](int x, int y) {
+      const std::size_t i = std::size_t(y) * w + x;
+      return GridMaxFlow::Node{g.terminal[i], g.right[i], g.down[i]};
+    });
+    GridMaxFlow fresh;
+    fresh.solve(w, h, g.terminal.data(), g.right.data(), g.down.data());
+    ASSERT_EQ(warm.cutCost(), bruteForceMinCut(g)) << "trial " << trial;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) ASSERT_EQ(warm.onSourceSide(x, y), fresh.onSourceSide(x, y)) << "trial " << trial;
+    }
+  }
+}
+
 // A hand-checked case: a row of three, the source pulls the left end with 5,
 // the sink the right end with 5, links of 2 between: the cheapest cut is one
 // link, 2, and the middle may go either way.

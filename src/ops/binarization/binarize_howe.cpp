@@ -196,23 +196,30 @@ class HoweEnergy {
     // A pixel far from edges keeps its label whatever the cut: it leaves the
     // graph, and each link from it to a pixel near an edge becomes that
     // pixel's pull towards the far pixel's label.
-    solver_.resolve(width_, height_, [&](int x, int y) {
+    const auto node = [&](int x, int y) {
       const std::size_t i = std::size_t(y) * width_ + x;
-      GridMaxFlow::Node node{0, 0, 0};
-      if (kind_[i] != kNear) return node;
-      node.terminal = 2 * std::int32_t(laplacian_[i]);
+      GridMaxFlow::Node links{0, 0, 0};
+      if (kind_[i] != kNear) return links;
+      links.terminal = 2 * std::int32_t(laplacian_[i]);
       auto link = [&](bool inside, std::size_t j, bool cut) -> std::uint16_t {
         if (!inside || cut) return 0;
         if (kind_[j] == kNear) return std::uint16_t(c);
-        node.terminal += kind_[j] == kFarInk ? c : -c;
+        links.terminal += kind_[j] == kFarInk ? c : -c;
         return 0;
       };
       link(x > 0, i - 1, x > 0 && (cut_[i - 1] & kCutRight));
       link(y > 0, i - std::size_t(width_), y > 0 && (cut_[i - std::size_t(width_)] & kCutDown));
-      node.right = link(x + 1 < width_, i + 1, cut_[i] & kCutRight);
-      node.down = link(y + 1 < height_, i + std::size_t(width_), cut_[i] & kCutDown);
-      return node;
-    });
+      links.right = link(x + 1 < width_, i + 1, cut_[i] & kCutRight);
+      links.down = link(y + 1 < height_, i + std::size_t(width_), cut_[i] & kCutDown);
+      return links;
+    };
+    // With the same edges only the links of the pixels near them change.
+    if (edgesChanged_) {
+      solver_.resolve(width_, height_, node);
+      edgesChanged_ = false;
+    } else {
+      solver_.resolve(width_, height_, nearPixels_, node);
+    }
     forEachRow(0, height_, [&](int y) {
       for (int x = 0; x < width_; ++x) {
         const std::size_t i = std::size_t(y) * width_ + x;
@@ -247,6 +254,11 @@ class HoweEnergy {
                                (y + 1 < height_ && cutTo(i + std::size_t(width_)) ? kCutDown : 0));
       }
     });
+    nearPixels_.clear();
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (kind_[i] == kNear) nearPixels_.push_back(std::int32_t(i));
+    }
+    edgesChanged_ = true;
   }
 
   const std::uint8_t* grey_;
@@ -257,6 +269,8 @@ class HoweEnergy {
   double high_ = -1;
   bool anyEdge_ = false;
   std::vector<std::uint8_t> edges_, kind_, cut_;
+  std::vector<std::int32_t> nearPixels_;  // y * width + x
+  bool edgesChanged_ = true;              // since the last cut
   GridMaxFlow solver_;
 };
 

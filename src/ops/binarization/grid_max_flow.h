@@ -81,6 +81,24 @@ class GridMaxFlow {
     resolve(width, height, NodesIn{width, terminal, right, down});
   }
 
+  // The same where only the nodes listed (y * width + x, each once) may have
+  // changed since the last cut: every other node keeps its terminal link and
+  // its `right` and `down` links. Without a last grid of this size, solve.
+  template <typename NodeFn>
+  void resolve(int width, int height, const std::vector<std::int32_t>& changed, NodeFn node) {
+    if (!solved_ || width != width_ || height != height_) {
+      solve(width, height, node);
+      return;
+    }
+    restart();
+    for (const std::int32_t i : changed) {
+      const int y = i / width, x = i - y * width;
+      change(x, y, node(x, y));
+    }
+    plantTrees();
+    run();
+  }
+
   // After solve or resolve: the cost of the least cut, from the sides and
   // the capacities.
   std::int64_t cutCost() const;
