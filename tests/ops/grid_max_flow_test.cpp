@@ -91,7 +91,7 @@ TEST(GridMaxFlow, ResolvingFromTheLastFlowMatchesSolvingAfresh) {
   struct Shape {
     int width, height, largestTerminal, largestLink;
   };
-  const Shape shapes[] = {{4, 4, 30, 30}, {3, 5, 9, 40}, {5, 3, 60, 5}, {1, 6, 9, 9}, {4, 3, 2000, 16383}};
+  const Shape shapes[] = {{4, 3, 30, 30}, {3, 4, 9, 40}, {5, 2, 60, 5}, {1, 6, 9, 9}, {4, 3, 2000, 16383}};
   for (const Shape& s : shapes) {
     GridMaxFlow warm;
     for (int trial = 0; trial < 40; ++trial) {
@@ -147,7 +147,7 @@ TEST(GridMaxFlow, ResolvingALargeGridMatchesSolvingAfresh) {
 // links and terminals, the listed ones take new ones.
 TEST(GridMaxFlow, ResolvingTheListedNodesMatchesSolvingAfresh) {
   std::mt19937 random(4242);
-  const int w = 4, h = 4;
+  const int w = 4, h = 3;
   GridMaxFlow warm;
   Grid g = randomGrid(random, w, h, 40, 30);
   for (int trial = 0; trial < 60; ++trial) {

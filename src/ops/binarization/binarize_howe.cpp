@@ -41,7 +41,9 @@ namespace gradbin {
 // walk from the middle of the grid (c 320, high 0.4) to the neighbour of
 // least instability while it is less than here, which reaches that region
 // in some ten to twenty cuts. The low threshold is 0.4 of the high one, as
-// usual; the high one is a share of the page's largest gradient.
+// usual; the high one is a share of the page's largest gradient. Each cut
+// starts from the flow of the one before, which gives the same cut for less
+// work when the settings are close (GridMaxFlow::resolve).
 
 namespace {
 
