@@ -96,6 +96,40 @@ std::vector<std::uint8_t> nearEdges(const std::vector<std::uint8_t>& edges, int 
   return near;
 }
 
+// The darkest and the lightest level within kSideReach of each pixel (the
+// square cut by the page's borders), the same for every high threshold.
+struct SideLevels {
+  std::vector<std::uint8_t> darkest, lightest;
+
+  SideLevels(const std::uint8_t* grey, int width, int height)
+      : darkest(std::size_t(width) * height), lightest(darkest.size()) {
+    std::vector<std::uint8_t> rowDarkest(darkest.size()), rowLightest(darkest.size());
+    forEachRow(0, height, [&](int y) {
+      const std::uint8_t* row = grey + std::size_t(y) * width;
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t low = 255, high = 0;
+        for (int u = std::max(x - kSideReach, 0); u <= std::min(x + kSideReach, width - 1); ++u) {
+          low = std::min(low, row[u]);
+          high = std::max(high, row[u]);
+        }
+        rowDarkest[std::size_t(y) * width + x] = low;
+        rowLightest[std::size_t(y) * width + x] = high;
+      }
+    });
+    forEachRow(0, height, [&](int y) {
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t low = 255, high = 0;
+        for (int v = std::max(y - kSideReach, 0); v <= std::min(y + kSideReach, height - 1); ++v) {
+          low = std::min(low, rowDarkest[std::size_t(v) * width + x]);
+          high = std::max(high, rowLightest[std::size_t(v) * width + x]);
+        }
+        darkest[std::size_t(y) * width + x] = low;
+        lightest[std::size_t(y) * width + x] = high;
+      }
+    });
+  }
+};
+
 // The level between ink and paper near each pixel, from the edges around it.
 // Canny's edge pixels lie on the smoothed picture's steepest slope, on either
 // side of the true border, so each gives the level halfway between the
@@ -107,7 +141,7 @@ std::vector<std::uint8_t> nearEdges(const std::vector<std::uint8_t>& edges, int 
 // for ink.
 class MiddleLevels {
  public:
-  MiddleLevels(const std::uint8_t* grey, const std::vector<std::uint8_t>& edges, int width, int height)
+  MiddleLevels(const SideLevels& sides, const std::vector<std::uint8_t>& edges, int width, int height)
       : across_((width + kBlockSide - 1) / kBlockSide), down_((height + kBlockSide - 1) / kBlockSide) {
     const std::size_t blocks = std::size_t(across_) * std::size_t(down_);
     std::vector<double> weighted(blocks, 0), weights(blocks, 0);
@@ -115,13 +149,8 @@ class MiddleLevels {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         if (!edges[std::size_t(y) * width + x]) continue;
-        int darkest = 255, lightest = 0;
-        for (int v = std::max(y - kSideReach, 0); v <= std::min(y + kSideReach, height - 1); ++v) {
-          for (int u = std::max(x - kSideReach, 0); u <= std::min(x + kSideReach, width - 1); ++u) {
-            darkest = std::min<int>(darkest, grey[std::size_t(v) * width + u]);
-            lightest = std::max<int>(lightest, grey[std::size_t(v) * width + u]);
-          }
-        }
+        const int darkest = sides.darkest[std::size_t(y) * width + x];
+        const int lightest = sides.lightest[std::size_t(y) * width + x];
         const double weight = lightest - darkest, middle = (darkest + lightest) / 2.0;
         const std::size_t block = std::size_t(y / kBlockSide) * across_ + std::size_t(x / kBlockSide);
         weighted[block] += weight * middle;
@@ -164,7 +193,7 @@ class HoweEnergy {
  public:
   HoweEnergy(const std::uint8_t* grey, int width, int height)
       : grey_(grey), width_(width), height_(height), count_(std::size_t(width) * height),
-        thinned_(thinnedGradients(grey, width, height)), laplacian_(count_) {
+        thinned_(thinnedGradients(grey, width, height)), sides_(grey, width, height), laplacian_(count_) {
     forEachRow(0, height, [&](int y) {
       // Beyond the borders by point reflection (2 v(0) - v(1)): a slope
       // meeting the border has no Laplacian there.
@@ -238,7 +267,7 @@ class HoweEnergy {
     if (high == high_) return;
     high_ = high;
     hysteresisEdges(thinned_, width_, height_, high, kLowToHigh * high, edges_);
-    const MiddleLevels middles(grey_, edges_, width_, height_);
+    const MiddleLevels middles(sides_, edges_, width_, height_);
     anyEdge_ = middles.any();
     if (!anyEdge_) return;
     const std::vector<std::uint8_t> near = nearEdges(edges_, width_, height_);
@@ -267,6 +296,7 @@ class HoweEnergy {
   int width_, height_;
   std::size_t count_;
   std::vector<std::uint16_t> thinned_;
+  SideLevels sides_;
   std::vector<std::int16_t> laplacian_;
   double high_ = -1;
   bool anyEdge_ = false;
