@@ -22,8 +22,9 @@ const std::vector<std::uint8_t>& page() {
       for (int x = 0; x < kWidth; ++x) {
         const bool heading = y >= 200 && y < 320 && x >= 300 && x < 2100 && (x / 90) % 3 != 2;
         const bool line = y >= 400 && y < 3300 && x >= 200 && x < 2280;
-        const bool ink = heading || (line && ((y % 40 >= 18 && y % 40 < 22 && (x / 30) % 5 != 0) ||
-                                              (x % 30 < 3 && y % 40 >= 8)));
+        const bool ink =
+            heading ||
+            (line && ((y % 40 >= 18 && y % 40 < 22 && (x / 30) % 5 != 0) || (x % 30 < 3 && y % 40 >= 8)));
         const int paper = 150 + (x * 60) / kWidth + int(random.random(16));
         result[std::size_t(y) * kWidth + x] = std::uint8_t(ink ? paper / 3 : paper);
       }

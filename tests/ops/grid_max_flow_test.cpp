@@ -168,7 +168,9 @@ TEST(GridMaxFlow, ResolvingTheListedNodesMatchesSolvingAfresh) {
     fresh.solve(w, h, g.terminal.data(), g.right.data(), g.down.data());
     ASSERT_EQ(warm.cutCost(), bruteForceMinCut(g)) << "trial " << trial;
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) ASSERT_EQ(warm.onSourceSide(x, y), fresh.onSourceSide(x, y)) << "trial " << trial;
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(warm.onSourceSide(x, y), fresh.onSourceSide(x, y)) << "trial " << trial;
+      }
     }
   }
 }

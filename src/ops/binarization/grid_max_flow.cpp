@@ -122,7 +122,9 @@ std::int64_t GridMaxFlow::cutCost() const {
       for (const std::size_t next : {at + 1, at + stride_}) {
         const int direction = next == at + 1 ? 1 : 3;
         if (tree_[next] == kBlocked || (tree_[next] == kSourceTree) == source) continue;
-        cost += (residual_[4 * at + std::size_t(direction)] + residual_[4 * next + std::size_t(opposite(direction))]) / 2;
+        const int both = residual_[4 * at + std::size_t(direction)] +
+                         residual_[4 * next + std::size_t(opposite(direction))];
+        cost += both / 2;
       }
     }
   }
