@@ -83,6 +83,98 @@ TEST(GridMaxFlow, MatchesBruteForceOnSmallGrids) {
   }
 }
 
+// Started from the flow of the grid before (capacities up, down, links
+// taken away or added, terminals turned round), the cut costs the least
+// and each node takes exactly the side a solve from nothing gives it.
+TEST(GridMaxFlow, ResolvingFromTheLastFlowMatchesSolvingAfresh) {
+  std::mt19937 random(777);
+  struct Shape {
+    int width, height, largestTerminal, largestLink;
+  };
+  const Shape shapes[] = {{4, 3, 30, 30}, {3, 4, 9, 40}, {5, 2, 60, 5}, {1, 6, 9, 9}, {4, 3, 2000, 16383}};
+  for (const Shape& s : shapes) {
+    GridMaxFlow warm;
+    for (int trial = 0; trial < 40; ++trial) {
+      Grid g = randomGrid(random, s.width, s.height, s.largestTerminal, s.largestLink);
+      // Some links cut, as across an edge, so that flows must leave them.
+      for (std::size_t i = 0; i < g.right.size(); ++i) {
+        if (random() % 4 == 0) g.right[i] = 0;
+        if (random() % 4 == 0) g.down[i] = 0;
+      }
+      GridMaxFlow fresh;
+      fresh.solve(g.width, g.height, g.terminal.data(), g.right.data(), g.down.data());
+      warm.resolve(g.width, g.height, g.terminal.data(), g.right.data(), g.down.data());
+      ASSERT_EQ(warm.cutCost(), bruteForceMinCut(g)) << s.width << "x" << s.height << " trial " << trial;
+      for (int y = 0; y < g.height; ++y) {
+        for (int x = 0; x < g.width; ++x) {
+          ASSERT_EQ(warm.onSourceSide(x, y), fresh.onSourceSide(x, y))
+              << s.width << "x" << s.height << " trial " << trial << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// The same on a large grid that changes little from one cut to the next,
+// as the settings of a tuning do: the disc of the test below, its links
+// doubled, then halved, then a second disc pulled the other way.
+TEST(GridMaxFlow, ResolvingALargeGridMatchesSolvingAfresh) {
+  const int w = 160, h = 120;
+  std::mt19937 random(99);
+  std::vector<std::int32_t> terminal(std::size_t(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool inside = (x - 80) * (x - 80) + (y - 60) * (y - 60) < 40 * 40;
+      terminal[std::size_t(y) * w + x] = (inside ? 60 : -60) + int(random() % 81) - 40;
+    }
+  }
+  GridMaxFlow warm, fresh;
+  for (const int link : {10, 20, 40, 20, 5, 80, 30}) {
+    std::vector<std::uint16_t> right(terminal.size(), std::uint16_t(link)), down = right;
+    for (std::size_t i = 0; i < right.size(); i += 7) right[i] = 0;
+    warm.resolve(w, h, terminal.data(), right.data(), down.data());
+    fresh.solve(w, h, terminal.data(), right.data(), down.data());
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) ASSERT_EQ(warm.onSourceSide(x, y), fresh.onSourceSide(x, y)) << link;
+    }
+    for (int y = 20; y < 50; ++y) {
+      for (int x = 10; x < 40; ++x) terminal[std::size_t(y) * w + x] = -terminal[std::size_t(y) * w + x];
+    }
+  }
+}
+
+// The same when only some nodes are said to change: the others keep their
+// links and terminals, the listed ones take new ones.
+TEST(GridMaxFlow, ResolvingTheListedNodesMatchesSolvingAfresh) {
+  std::mt19937 random(4242);
+  const int w = 4, h = 3;
+  GridMaxFlow warm;
+  Grid g = randomGrid(random, w, h, 40, 30);
+  for (int trial = 0; trial < 60; ++trial) {
+    const Grid next = randomGrid(random, w, h, 40, 30);
+    std::vector<std::int32_t> changed;
+    for (int i = 0; i < w * h; ++i) {
+      if (random() % 3 != 0) continue;
+      changed.push_back(i);
+      g.terminal[std::size_t(i)] = next.terminal[std::size_t(i)];
+      g.right[std::size_t(i)] = random() % 4 == 0 ? 0 : next.right[std::size_t(i)];
+      g.down[std::size_t(i)] = next.down[std::size_t(i)];
+    }
+    warm.resolve(w, h, changed, [&](int x, int y) {
+      const std::size_t i = std::size_t(y) * w + x;
+      return GridMaxFlow::Node{g.terminal[i], g.right[i], g.down[i]};
+    });
+    GridMaxFlow fresh;
+    fresh.solve(w, h, g.terminal.data(), g.right.data(), g.down.data());
+    ASSERT_EQ(warm.cutCost(), bruteForceMinCut(g)) << "trial " << trial;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(warm.onSourceSide(x, y), fresh.onSourceSide(x, y)) << "trial " << trial;
+      }
+    }
+  }
+}
+
 // A hand-checked case: a row of three, the source pulls the left end with 5,
 // the sink the right end with 5, links of 2 between: the cheapest cut is one
 // link, 2, and the middle may go either way.

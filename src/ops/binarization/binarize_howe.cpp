@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -40,7 +41,9 @@ namespace gradbin {
 // walk from the middle of the grid (c 320, high 0.4) to the neighbour of
 // least instability while it is less than here, which reaches that region
 // in some ten to twenty cuts. The low threshold is 0.4 of the high one, as
-// usual; the high one is a share of the page's largest gradient.
+// usual; the high one is a share of the page's largest gradient. Each cut
+// starts from the flow of the one before, which gives the same cut for less
+// work when the settings are close (GridMaxFlow::resolve).
 
 namespace {
 
@@ -93,6 +96,40 @@ std::vector<std::uint8_t> nearEdges(const std::vector<std::uint8_t>& edges, int 
   return near;
 }
 
+// The darkest and the lightest level within kSideReach of each pixel (the
+// square cut by the page's borders), the same for every high threshold.
+struct SideLevels {
+  std::vector<std::uint8_t> darkest, lightest;
+
+  SideLevels(const std::uint8_t* grey, int width, int height)
+      : darkest(std::size_t(width) * height), lightest(darkest.size()) {
+    std::vector<std::uint8_t> rowDarkest(darkest.size()), rowLightest(darkest.size());
+    forEachRow(0, height, [&](int y) {
+      const std::uint8_t* row = grey + std::size_t(y) * width;
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t low = 255, high = 0;
+        for (int u = std::max(x - kSideReach, 0); u <= std::min(x + kSideReach, width - 1); ++u) {
+          low = std::min(low, row[u]);
+          high = std::max(high, row[u]);
+        }
+        rowDarkest[std::size_t(y) * width + x] = low;
+        rowLightest[std::size_t(y) * width + x] = high;
+      }
+    });
+    forEachRow(0, height, [&](int y) {
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t low = 255, high = 0;
+        for (int v = std::max(y - kSideReach, 0); v <= std::min(y + kSideReach, height - 1); ++v) {
+          low = std::min(low, rowDarkest[std::size_t(v) * width + x]);
+          high = std::max(high, rowLightest[std::size_t(v) * width + x]);
+        }
+        darkest[std::size_t(y) * width + x] = low;
+        lightest[std::size_t(y) * width + x] = high;
+      }
+    });
+  }
+};
+
 // The level between ink and paper near each pixel, from the edges around it.
 // Canny's edge pixels lie on the smoothed picture's steepest slope, on either
 // side of the true border, so each gives the level halfway between the
@@ -104,7 +141,7 @@ std::vector<std::uint8_t> nearEdges(const std::vector<std::uint8_t>& edges, int 
 // for ink.
 class MiddleLevels {
  public:
-  MiddleLevels(const std::uint8_t* grey, const std::vector<std::uint8_t>& edges, int width, int height)
+  MiddleLevels(const SideLevels& sides, const std::vector<std::uint8_t>& edges, int width, int height)
       : across_((width + kBlockSide - 1) / kBlockSide), down_((height + kBlockSide - 1) / kBlockSide) {
     const std::size_t blocks = std::size_t(across_) * std::size_t(down_);
     std::vector<double> weighted(blocks, 0), weights(blocks, 0);
@@ -112,13 +149,8 @@ class MiddleLevels {
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         if (!edges[std::size_t(y) * width + x]) continue;
-        int darkest = 255, lightest = 0;
-        for (int v = std::max(y - kSideReach, 0); v <= std::min(y + kSideReach, height - 1); ++v) {
-          for (int u = std::max(x - kSideReach, 0); u <= std::min(x + kSideReach, width - 1); ++u) {
-            darkest = std::min<int>(darkest, grey[std::size_t(v) * width + u]);
-            lightest = std::max<int>(lightest, grey[std::size_t(v) * width + u]);
-          }
-        }
+        const int darkest = sides.darkest[std::size_t(y) * width + x];
+        const int lightest = sides.lightest[std::size_t(y) * width + x];
         const double weight = lightest - darkest, middle = (darkest + lightest) / 2.0;
         const std::size_t block = std::size_t(y / kBlockSide) * across_ + std::size_t(x / kBlockSide);
         weighted[block] += weight * middle;
@@ -161,7 +193,7 @@ class HoweEnergy {
  public:
   HoweEnergy(const std::uint8_t* grey, int width, int height)
       : grey_(grey), width_(width), height_(height), count_(std::size_t(width) * height),
-        thinned_(thinnedGradients(grey, width, height)), laplacian_(count_) {
+        thinned_(thinnedGradients(grey, width, height)), sides_(grey, width, height), laplacian_(count_) {
     forEachRow(0, height, [&](int y) {
       // Beyond the borders by point reflection (2 v(0) - v(1)): a slope
       // meeting the border has no Laplacian there.
@@ -195,23 +227,30 @@ class HoweEnergy {
     // A pixel far from edges keeps its label whatever the cut: it leaves the
     // graph, and each link from it to a pixel near an edge becomes that
     // pixel's pull towards the far pixel's label.
-    solver_.solve(width_, height_, [&](int x, int y) {
+    const auto node = [&](int x, int y) {
       const std::size_t i = std::size_t(y) * width_ + x;
-      GridMaxFlow::Node node{0, 0, 0};
-      if (kind_[i] != kNear) return node;
-      node.terminal = 2 * std::int32_t(laplacian_[i]);
+      GridMaxFlow::Node links{0, 0, 0};
+      if (kind_[i] != kNear) return links;
+      links.terminal = 2 * std::int32_t(laplacian_[i]);
       auto link = [&](bool inside, std::size_t j, bool cut) -> std::uint16_t {
         if (!inside || cut) return 0;
         if (kind_[j] == kNear) return std::uint16_t(c);
-        node.terminal += kind_[j] == kFarInk ? c : -c;
+        links.terminal += kind_[j] == kFarInk ? c : -c;
         return 0;
       };
       link(x > 0, i - 1, x > 0 && (cut_[i - 1] & kCutRight));
       link(y > 0, i - std::size_t(width_), y > 0 && (cut_[i - std::size_t(width_)] & kCutDown));
-      node.right = link(x + 1 < width_, i + 1, cut_[i] & kCutRight);
-      node.down = link(y + 1 < height_, i + std::size_t(width_), cut_[i] & kCutDown);
-      return node;
-    });
+      links.right = link(x + 1 < width_, i + 1, cut_[i] & kCutRight);
+      links.down = link(y + 1 < height_, i + std::size_t(width_), cut_[i] & kCutDown);
+      return links;
+    };
+    // With the same edges only the links of the pixels near them change.
+    if (edgesChanged_) {
+      solver_.resolve(width_, height_, node);
+      edgesChanged_ = false;
+    } else {
+      solver_.resolve(width_, height_, nearPixels_, node);
+    }
     forEachRow(0, height_, [&](int y) {
       for (int x = 0; x < width_; ++x) {
         const std::size_t i = std::size_t(y) * width_ + x;
@@ -228,7 +267,7 @@ class HoweEnergy {
     if (high == high_) return;
     high_ = high;
     hysteresisEdges(thinned_, width_, height_, high, kLowToHigh * high, edges_);
-    const MiddleLevels middles(grey_, edges_, width_, height_);
+    const MiddleLevels middles(sides_, edges_, width_, height_);
     anyEdge_ = middles.any();
     if (!anyEdge_) return;
     const std::vector<std::uint8_t> near = nearEdges(edges_, width_, height_);
@@ -246,16 +285,24 @@ class HoweEnergy {
                                (y + 1 < height_ && cutTo(i + std::size_t(width_)) ? kCutDown : 0));
       }
     });
+    nearPixels_.clear();
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (kind_[i] == kNear) nearPixels_.push_back(std::int32_t(i));
+    }
+    edgesChanged_ = true;
   }
 
   const std::uint8_t* grey_;
   int width_, height_;
   std::size_t count_;
   std::vector<std::uint16_t> thinned_;
+  SideLevels sides_;
   std::vector<std::int16_t> laplacian_;
   double high_ = -1;
   bool anyEdge_ = false;
   std::vector<std::uint8_t> edges_, kind_, cut_;
+  std::vector<std::int32_t> nearPixels_;  // y * width + x
+  bool edgesChanged_ = true;              // since the last cut
   GridMaxFlow solver_;
 };
 
@@ -274,6 +321,7 @@ class Tuning {
   // middle, not a far one (all paper at the largest c is stable too).
   const Labels& descend(const ProgressFn& progress) {
     int c = int(smoothness_.size()) / 2, t = int(high_.size()) / 2;
+    cutAround(c, t, progress);
     double here = instability(c, t, progress);
     while (true) {
       int bestC = c, bestT = t;
@@ -291,6 +339,7 @@ class Tuning {
       c = bestC;
       t = bestT;
       here = best;
+      cutAround(c, t, progress);
     }
   }
 
@@ -299,12 +348,35 @@ class Tuning {
     return c >= 0 && t >= 0 && c < int(smoothness_.size()) && t < int(high_.size());
   }
 
+  // Cuts every setting a step from (c, t) looks at: the settings two steps
+  // away at most. The same cuts the step would make one by one, made in an
+  // order where each starts from a flow close to its own: those of one high
+  // threshold together (one set of edges), c rising, then falling for the
+  // next threshold.
+  void cutAround(int c, int t, const ProgressFn& progress) {
+    for (int dt = -2; dt <= 2; ++dt) {
+      const int reach = 2 - std::abs(dt);
+      const bool rising = (t + dt) % 2 == 0;
+      for (int k = -reach; k <= reach; ++k) {
+        const int dc = rising ? k : -k;
+        if (inside(c + dc, t + dt)) labels(c + dc, t + dt, progress);
+      }
+    }
+  }
+
   const Labels& labels(int c, int t, const ProgressFn& progress) {
     Labels& cut = cuts_[std::size_t(c) * high_.size() + std::size_t(t)];
     if (!cut.empty()) return cut;
     energy_.cut({smoothness_[std::size_t(c)], high_[std::size_t(t)]}, plane_.data());
     cut.assign((count_ + 63) / 64, 0);
-    for (std::size_t i = 0; i < count_; ++i) cut[i / 64] |= std::uint64_t(plane_[i]) << (i % 64);
+    const std::size_t whole = count_ / 64;
+    for (std::size_t w = 0; w < whole; ++w) {
+      const std::uint8_t* ink = plane_.data() + 64 * w;
+      std::uint64_t bits = 0;
+      for (int b = 0; b < 64; ++b) bits |= std::uint64_t(ink[b]) << b;
+      cut[w] = bits;
+    }
+    for (std::size_t i = 64 * whole; i < count_; ++i) cut[i / 64] |= std::uint64_t(plane_[i]) << (i % 64);
     // Each cut is a share of the most a descent can take.
     ++done_;
     if (progress) progress(5 + int(90 * std::min<std::size_t>(done_, cuts_.size()) / cuts_.size()));

@@ -22,6 +22,7 @@ void GridMaxFlow::reset(int width, int height) {
     height_ = height;
     stride_ = std::size_t(width) + 2;
     const std::size_t count = stride_ * (std::size_t(height) + 2);
+    capacity_.assign(count, 0);
     terminal_.assign(count, 0);
     residual_.assign(4 * count, 0);
     tree_.assign(count, kBlocked);
@@ -35,6 +36,10 @@ void GridMaxFlow::reset(int width, int height) {
   offsets_[1] = 1;
   offsets_[2] = -step;
   offsets_[3] = step;
+  restart();
+}
+
+void GridMaxFlow::restart() {
   queueFirst_ = queueLast_ = -1;
   orphans_.clear();
   time_ = 0;
@@ -54,18 +59,76 @@ void GridMaxFlow::set(int x, int y, Node links) {
   residual_[4 * (at + stride_) + 2] = down;
   if (x == 0) residual_[4 * at + 0] = 0;
   if (y == 0) residual_[4 * at + 2] = 0;
+  capacity_[at] = links.terminal;
   terminal_[at] = links.terminal;
+  plant(node);
+}
+
+void GridMaxFlow::change(int x, int y, Node links) {
+  const std::size_t at = std::size_t(y + 1) * stride_ + std::size_t(x + 1);
+  const int right = x + 1 < width_ ? std::min<int>(links.right, kLargestLink) : 0;
+  const int down = y + 1 < height_ ? std::min<int>(links.down, kLargestLink) : 0;
+  terminal_[at] += links.terminal - capacity_[at];
+  capacity_[at] = links.terminal;
+  keepFlow(at, 1, at + 1, right);
+  keepFlow(at, 3, at + stride_, down);
+}
+
+void GridMaxFlow::keepFlow(std::size_t from, int direction, std::size_t to, int capacity) {
+  // Both residuals of a link sum to twice its capacity; their difference is
+  // twice its flow.
+  std::int16_t& ahead = residual_[4 * from + std::size_t(direction)];
+  std::int16_t& back = residual_[4 * to + std::size_t(opposite(direction))];
+  const int flow = (back - ahead) / 2;
+  const int kept = std::clamp(flow, -capacity, capacity);
+  ahead = std::int16_t(capacity - kept);
+  back = std::int16_t(capacity + kept);
+  // What `from` can no longer pass on leaves it by its sink link; what `to`
+  // no longer receives comes by its source link.
+  terminal_[from] += flow - kept;
+  terminal_[to] -= flow - kept;
+}
+
+void GridMaxFlow::plantTrees() {
+  for (int y = 0; y < height_; ++y) {
+    for (std::size_t at = std::size_t(y + 1) * stride_ + 1, end = at + std::size_t(width_); at < end; ++at) {
+      plant(std::int32_t(at));
+    }
+  }
+}
+
+void GridMaxFlow::plant(std::int32_t node) {
+  const std::size_t at = std::size_t(node);
   stamp_[at] = 0;
   nextInQueue_[at] = -1;
-  if (links.terminal == 0) {
+  if (terminal_[at] == 0) {
     tree_[at] = kFree;
     parent_[at] = kNoParent;
     return;
   }
-  tree_[at] = links.terminal > 0 ? kSourceTree : kSinkTree;
+  tree_[at] = terminal_[at] > 0 ? kSourceTree : kSinkTree;
   parent_[at] = kTerminal;
   distance_[at] = 1;
   activate(node);
+}
+
+std::int64_t GridMaxFlow::cutCost() const {
+  std::int64_t cost = 0;
+  for (int y = 0; y < height_; ++y) {
+    for (std::size_t at = std::size_t(y + 1) * stride_ + 1, end = at + std::size_t(width_); at < end; ++at) {
+      const bool source = tree_[at] == kSourceTree;
+      if (source && capacity_[at] < 0) cost -= capacity_[at];
+      if (!source && capacity_[at] > 0) cost += capacity_[at];
+      for (const std::size_t next : {at + 1, at + stride_}) {
+        const int direction = next == at + 1 ? 1 : 3;
+        if (tree_[next] == kBlocked || (tree_[next] == kSourceTree) == source) continue;
+        const int both = residual_[4 * at + std::size_t(direction)] +
+                         residual_[4 * next + std::size_t(opposite(direction))];
+        cost += both / 2;
+      }
+    }
+  }
+  return cost;
 }
 
 void GridMaxFlow::activate(std::int32_t node) {
@@ -147,6 +210,7 @@ std::int64_t GridMaxFlow::run() {
       adopt(orphan);
     }
   }
+  solved_ = true;
   return flow_;
 }
 
