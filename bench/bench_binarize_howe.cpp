@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ops/binarization/binarize_howe.h"
-#include "platform/random.h"
+#include "stroke_page.h"
 
 namespace {
 
@@ -15,22 +15,7 @@ constexpr int kWidth = 2480;
 constexpr int kHeight = 3508;
 
 const std::vector<std::uint8_t>& page() {
-  static const std::vector<std::uint8_t> levels = [] {
-    std::vector<std::uint8_t> result(std::size_t(kWidth) * kHeight);
-    gradbin::Random random(2026);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const bool heading = y >= 200 && y < 320 && x >= 300 && x < 2100 && (x / 90) % 3 != 2;
-        const bool line = y >= 400 && y < 3300 && x >= 200 && x < 2280;
-        const bool ink =
-            heading ||
-            (line && ((y % 40 >= 18 && y % 40 < 22 && (x / 30) % 5 != 0) || (x % 30 < 3 && y % 40 >= 8)));
-        const int paper = 150 + (x * 60) / kWidth + int(random.random(16));
-        result[std::size_t(y) * kWidth + x] = std::uint8_t(ink ? paper / 3 : paper);
-      }
-    }
-    return result;
-  }();
+  static const std::vector<std::uint8_t> levels = gradbin::bench::strokePage(kWidth, kHeight, true);
   return levels;
 }
 

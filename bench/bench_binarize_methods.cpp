@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ops/binarization/binarize_methods.h"
-#include "platform/random.h"
+#include "stroke_page.h"
 
 namespace {
 
@@ -16,18 +16,7 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
 const std::vector<std::uint8_t>& page() {
-  static const std::vector<std::uint8_t> levels = [] {
-    std::vector<std::uint8_t> result(std::size_t(kWidth) * kHeight);
-    gradbin::Random random(2026);
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const bool ink = (y % 40 >= 18 && y % 40 < 22 && (x / 30) % 5 != 0) || (x % 30 < 3 && y % 40 >= 8);
-        const int paper = 150 + (x * 60) / kWidth + int(random.random(16));
-        result[std::size_t(y) * kWidth + x] = std::uint8_t(ink ? paper / 3 : paper);
-      }
-    }
-    return result;
-  }();
+  static const std::vector<std::uint8_t> levels = gradbin::bench::strokePage(kWidth, kHeight, false);
   return levels;
 }
 
