@@ -22,6 +22,31 @@ constexpr float kTan22 = 0.41421356f;  // tan(22.5°): splits the four direction
 
 enum Mark : std::uint8_t { kNone = 0, kWeak = kCannyWeak, kStrong = kCannyStrong };
 
+// The Gaussian's two passes over a row. Each pixel's taps are summed in a
+// register in the order of the taps, so the sums are the same in any vector
+// width: the AVX2 clone (no fused multiply-add) gives the baseline's floats.
+[[gnu::target_clones("avx2", "default")]] void smoothAlongRow(const float* __restrict kernel,
+                                                               const float* __restrict padded, int width,
+                                                               float* __restrict out) {
+#pragma omp simd
+  for (int x = 0; x < width; ++x) {
+    float sum = 0.0f;
+    for (int i = 0; i < 2 * kRadius + 1; ++i) sum += kernel[i] * padded[x + i];
+    out[x] = sum;
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void smoothDownRows(const float* __restrict kernel,
+                                                               const float* const* rows, int width,
+                                                               float* __restrict out) {
+#pragma omp simd
+  for (int x = 0; x < width; ++x) {
+    float sum = 0.0f;
+    for (int i = 0; i < 2 * kRadius + 1; ++i) sum += kernel[i] * rows[i][x];
+    out[x] = sum;
+  }
+}
+
 // Gaussian smoothing, then squared Sobel magnitudes and the direction across
 // each edge. Each thread takes a band of rows and keeps only the rows it
 // needs: the rows smoothed along (a ring of 2 r + 1) and the smoothed rows
@@ -56,26 +81,12 @@ void forEachGradientRow(const std::uint8_t* grey, int width, int height, int mar
         padded[kRadius + width + i] = in[width - 1];
       }
       for (int x = 0; x < width; ++x) padded[kRadius + x] = in[x];
-      // Each pixel's taps summed in a register, in the order of the taps.
-      float* __restrict out = alongRow(u);
-      const float* __restrict from = padded.data();
-#pragma omp simd
-      for (int x = 0; x < width; ++x) {
-        float sum = 0.0f;
-        for (int i = 0; i < kTaps; ++i) sum += kernel[i] * from[x + i];
-        out[x] = sum;
-      }
+      smoothAlongRow(kernel, padded.data(), width, alongRow(u));
     };
     auto smoothDown = [&](int r) {
       const float* rows[kTaps];
       for (int i = 0; i < kTaps; ++i) rows[i] = alongRow(r + i - kRadius);
-      float* __restrict out = smoothedRow(r);
-#pragma omp simd
-      for (int x = 0; x < width; ++x) {
-        float sum = 0.0f;
-        for (int i = 0; i < kTaps; ++i) sum += kernel[i] * rows[i][x];
-        out[x] = sum;
-      }
+      smoothDownRows(kernel, rows, width, smoothedRow(r));
     };
     std::vector<float> gradientsX(static_cast<std::size_t>(width)), gradientsY(gradientsX.size());
     std::vector<float> squares(gradientsX.size());
