@@ -47,6 +47,45 @@ enum Mark : std::uint8_t { kNone = 0, kWeak = kCannyWeak, kStrong = kCannyStrong
   }
 }
 
+// Sobel's differences of the smoothed rows at x = 1 .. width - 2.
+[[gnu::target_clones("avx2", "default")]] void sobelInterior(const float* __restrict up,
+                                                              const float* __restrict mid,
+                                                              const float* __restrict down, int width,
+                                                              float* __restrict gxs, float* __restrict gys) {
+  for (int x = 1; x < width - 1; ++x) {
+    gxs[x] = (up[x + 1] + 2 * mid[x + 1] + down[x + 1]) - (up[x - 1] + 2 * mid[x - 1] + down[x - 1]);
+    gys[x] = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void squaredMagnitudes(const float* __restrict gxs,
+                                                                  const float* __restrict gys, int width,
+                                                                  float* __restrict out) {
+  for (int x = 0; x < width; ++x) out[x] = gxs[x] * gxs[x] + gys[x] * gys[x];
+}
+
+// The squared magnitudes, and the direction across the edge: horizontal or
+// vertical within 22.5° of the axis, else the diagonal the gradient's signs
+// give. The comparisons are combined as numbers so that the loop runs in
+// vector code.
+[[gnu::target_clones("avx2", "default")]] void magnitudesAndDirections(const float* __restrict gxs,
+                                                                        const float* __restrict gys, int width,
+                                                                        float* __restrict out,
+                                                                        std::uint8_t* __restrict direction) {
+  for (int x = 0; x < width; ++x) {
+    const float gx = gxs[x], gy = gys[x];
+    out[x] = gx * gx + gy * gy;
+    const float ax = std::abs(gx), ay = std::abs(gy);
+    const int horizontal = ay <= kTan22 * ax ? 1 : 0;
+    const int vertical = ax <= kTan22 * ay ? 1 : 0;
+    const int sameSign = (gx > 0) == (gy > 0) ? 1 : 0;
+    const int diagonal =
+        sameSign * int(EdgeDirection::Diagonal) + (1 - sameSign) * int(EdgeDirection::AntiDiagonal);
+    const int slanted = vertical * int(EdgeDirection::Vertical) + (1 - vertical) * diagonal;
+    direction[x] = std::uint8_t(horizontal * int(EdgeDirection::Horizontal) + (1 - horizontal) * slanted);
+  }
+}
+
 // Gaussian smoothing, then squared Sobel magnitudes and the direction across
 // each edge. Each thread takes a band of rows and keeps only the rows it
 // needs: the rows smoothed along (a ring of 2 r + 1) and the smoothed rows
@@ -103,31 +142,15 @@ void forEachGradientRow(const std::uint8_t* grey, int width, int height, int mar
         gys[x] = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
       };
       gradient(0, 0, std::min(1, width - 1));
-      for (int x = 1; x < width - 1; ++x) gradient(x, x - 1, x + 1);
+      sobelInterior(up, mid, down, width, gxs, gys);
       if (width > 1) gradient(width - 1, width - 2, width - 1);
-      // The direction across the edge: horizontal or vertical within 22.5°
-      // of the axis, else the diagonal the gradient's signs give; the
-      // comparisons are combined as numbers so that the loop runs in vector
-      // code.
       std::uint8_t* __restrict direction = directions.data();
-      const int count = width;
       if constexpr (!kDirections) {
-        for (int x = 0; x < count; ++x) out[x] = gxs[x] * gxs[x] + gys[x] * gys[x];
+        squaredMagnitudes(gxs, gys, width, out);
         rowFn(band, int(bandFirst), int(bandLast), y, static_cast<const float*>(out), nullptr);
         return;
       }
-      for (int x = 0; x < count; ++x) {
-        const float gx = gxs[x], gy = gys[x];
-        out[x] = gx * gx + gy * gy;
-        const float ax = std::abs(gx), ay = std::abs(gy);
-        const int horizontal = ay <= kTan22 * ax ? 1 : 0;
-        const int vertical = ax <= kTan22 * ay ? 1 : 0;
-        const int sameSign = (gx > 0) == (gy > 0) ? 1 : 0;
-        const int diagonal =
-            sameSign * int(EdgeDirection::Diagonal) + (1 - sameSign) * int(EdgeDirection::AntiDiagonal);
-        const int slanted = vertical * int(EdgeDirection::Vertical) + (1 - vertical) * diagonal;
-        direction[x] = std::uint8_t(horizontal * int(EdgeDirection::Horizontal) + (1 - horizontal) * slanted);
-      }
+      magnitudesAndDirections(gxs, gys, width, out, direction);
       rowFn(band, int(bandFirst), int(bandLast), y, static_cast<const float*>(out),
             reinterpret_cast<const EdgeDirection*>(direction));
     };
