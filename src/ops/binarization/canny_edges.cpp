@@ -47,15 +47,17 @@ enum Mark : std::uint8_t { kNone = 0, kWeak = kCannyWeak, kStrong = kCannyStrong
   }
 }
 
-// Sobel's differences of the smoothed rows at x = 1 .. width - 2.
-[[gnu::target_clones("avx2", "default")]] void sobelInterior(const float* __restrict up,
-                                                              const float* __restrict mid,
-                                                              const float* __restrict down, int width,
-                                                              float* __restrict gxs, float* __restrict gys) {
-  for (int x = 1; x < width - 1; ++x) {
-    gxs[x] = (up[x + 1] + 2 * mid[x + 1] + down[x + 1]) - (up[x - 1] + 2 * mid[x - 1] + down[x - 1]);
-    gys[x] = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
-  }
+// Sobel's differences of a row of smoothed rows; the border columns repeat.
+[[gnu::target_clones("avx2", "default")]] void sobelRow(const float* __restrict up, const float* __restrict mid,
+                                                         const float* __restrict down, int width,
+                                                         float* __restrict gxs, float* __restrict gys) {
+  const auto at = [=](int x, int l, int r) {
+    gxs[x] = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
+    gys[x] = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
+  };
+  at(0, 0, std::min(1, width - 1));
+  for (int x = 1; x < width - 1; ++x) at(x, x - 1, x + 1);
+  if (width > 1) at(width - 1, width - 2, width - 1);
 }
 
 [[gnu::target_clones("avx2", "default")]] void squaredMagnitudes(const float* __restrict gxs,
@@ -137,13 +139,7 @@ void forEachGradientRow(const std::uint8_t* grey, int width, int height, int mar
       float* __restrict out = squares.data();
       float* __restrict gxs = gradientsX.data();
       float* __restrict gys = gradientsY.data();
-      auto gradient = [&](int x, int l, int r) {
-        gxs[x] = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
-        gys[x] = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
-      };
-      gradient(0, 0, std::min(1, width - 1));
-      sobelInterior(up, mid, down, width, gxs, gys);
-      if (width > 1) gradient(width - 1, width - 2, width - 1);
+      sobelRow(up, mid, down, width, gxs, gys);
       std::uint8_t* __restrict direction = directions.data();
       if constexpr (!kDirections) {
         squaredMagnitudes(gxs, gys, width, out);
